@@ -1,0 +1,108 @@
+// The client's channel table: one record per joined channel with topic, modes and members.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "irc/users.h"
+
+namespace irc {
+
+class TIdIRC;
+class TIdIRCChannel;
+
+enum TIdIRCChannelUpdateType { cuMode, cuTopic, cuUser, cuNames, cuNick, cuJoin, cuPart, cuKick, cuQuit };
+enum TIdIRCLeaveReason { lrNone, lrParted, lrKicked };
+
+// Channel modes, one bit each, held in one byte.
+enum ChannelMode : std::uint8_t {
+    chmPrivate = 1u << 0,      // p
+    chmSecret = 1u << 1,       // s
+    chmInviteOnly = 1u << 2,   // i
+    chmTopicLocked = 1u << 3,  // t
+    chmNoOutside = 1u << 4,    // n
+    chmModerated = 1u << 5,    // m
+    chmLimit = 1u << 6,        // l
+    chmKey = 1u << 7,          // k
+};
+using ChannelModes = std::uint8_t;
+
+enum MemberFlag : int { mfOp = 1, mfVoice = 2 };
+
+struct TIdIRCMember {
+    std::string Nick;
+    int Flags = 0;
+};
+
+using TIdIRCOnChannelUpdate = std::function<void(TIdIRCChannel& Sender,
+                                                 TIdIRCChannelUpdateType AUpdateType,
+                                                 TIdIRCUser* AUser, int AInfo)>;
+
+class TIdIRCChannel {
+public:
+    TIdIRCChannel(TIdIRC* owner, std::string name, TIdIRCOnChannelUpdate onUpdate);
+
+    TIdIRC* owner;
+    std::string Name;
+    std::string Topic;
+    ChannelModes Modes = 0;
+    int Limit = 0;
+    std::string Key;
+    std::vector<TIdIRCMember> Members;
+    bool Active = false;
+    TIdIRCLeaveReason LeaveReason = lrNone;
+
+    int IndexOfMember(std::string_view nick) const;
+
+    void SetTopic(std::string_view text);
+    void SetModes(ChannelModes modes);
+    void SetLimit(int limit);
+    void SetKey(std::string_view key);
+    void AddMember(std::string_view entry, std::string_view address);
+    void MemberJoined(TIdIRCUser* user);
+    void MemberParted(TIdIRCUser* user);
+    void MemberKicked(TIdIRCUser* user);
+    void MemberQuit(TIdIRCUser* user);
+    void RenameMember(TIdIRCUser* user, std::string_view newNick);
+    void GiveOp(TIdIRCUser* user);
+    void TakeOp(TIdIRCUser* user);
+    void GiveVoice(TIdIRCUser* user);
+    void TakeVoice(TIdIRCUser* user);
+
+    // Raises the update event copied at creation (nothing when it is empty).
+    void RaiseUpdate(TIdIRCChannelUpdateType type, TIdIRCUser* user, int info);
+
+private:
+    TIdIRCOnChannelUpdate onUpdate_;
+};
+
+class TIdIRCChannels {
+public:
+    explicit TIdIRCChannels(TIdIRC* owner) : owner_(owner) {}
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    TIdIRCChannel* At(int index) const { return items_[static_cast<std::size_t>(index)].get(); }
+
+    int IndexOf(std::string_view name) const;
+    TIdIRCChannel* Find(std::string_view name) const;
+    // Destroys a record of that name, then adds a new one at the end; copies the owner's
+    // current OnChannelUpdate into it.
+    TIdIRCChannel* Add(std::string_view name);
+    void Remove(std::string_view name);
+    void RenameUser(TIdIRCUser* user, std::string_view newNick);
+    void UserQuit(TIdIRCUser* user);
+    void Clear();
+
+private:
+    TIdIRC* owner_;
+    std::vector<std::unique_ptr<TIdIRCChannel>> items_;
+};
+
+// Nicks and channel names are compared through this one function, without regard to case.
+bool SameName(std::string_view a, std::string_view b);
+
+}  // namespace irc

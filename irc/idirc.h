@@ -1,0 +1,143 @@
+// TIdIRC, the IRC client component: settings, connection state, the user and channel tables,
+// the reader thread and the dispatch of received lines into events. Everything here runs on the
+// main thread except the reader, which only reads lines and hands each one over.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "irc/channels.h"
+#include "irc/events.h"
+#include "irc/users.h"
+
+namespace irc {
+
+enum ConnectionState { stDisconnecting, stDisconnected, stConnecting, stRegistering, stOnline };
+
+enum TIdIRCUserMode : std::uint8_t {
+    umInvisible = 1u << 0,      // i
+    umOperator = 1u << 1,       // o
+    umServerNotices = 1u << 2,  // s
+    umWallops = 1u << 3,        // w
+};
+using TIdIRCUserModes = std::uint8_t;
+
+enum TIdMaxLineAction { maException, maSplit };
+
+// Base of objects that can copy themselves from another object.
+class TPersistent {
+public:
+    virtual ~TPersistent() = default;
+    virtual void Assign(const TPersistent& source);  // the base copies nothing
+};
+
+class TIdIRCReplies : public TPersistent {
+public:
+    std::string Finger;
+    std::string Version = "TIdIRC 1.061 by Orvald";
+    std::string UserInfo;
+    std::string ClientInfo = "TIdIRC 1.061 by Orvald Non-visual component for 32-bit IRC clients.";
+
+    // Copies the four texts from another TIdIRCReplies; any other object changes nothing.
+    void Assign(const TPersistent& source) override;
+};
+
+class Transport;    // irc/transport.h: the TCP connection seam
+class HandOver;     // irc/handover.h: runs an operation on the main thread while the caller waits
+class TIdIRCReadThread;
+
+inline constexpr int TokenSlots = 30;
+
+class TIdIRC {
+public:
+    TIdIRC();  // production: TCP transport, hand-over through the Qt event loop
+    ~TIdIRC();
+    TIdIRC(const TIdIRC&) = delete;
+    TIdIRC& operator=(const TIdIRC&) = delete;
+
+    // ---- published settings (see the setters for their assignment rules)
+    std::string Nick() const;  // CurrentNick while connected, else the stored value
+    void SetNick(const std::string& value);
+    const std::string& AltNick() const { return altNick_; }
+    void SetAltNick(const std::string& value);
+    const std::string& Username() const { return username_; }
+    void SetUsername(const std::string& value);
+    const std::string& RealName() const { return realName_; }
+    void SetRealName(const std::string& value);
+    const std::string& Password() const { return password_; }
+    void SetPassword(const std::string& value);
+    const TIdIRCReplies& Replies() const { return replies_; }
+    void SetReplies(const TPersistent& value);
+    TIdIRCUserModes UserMode() const { return userMode_; }
+    void SetUserMode(TIdIRCUserModes value);  // ignored while connected
+
+    // Transport settings taken from the TCP client.
+    std::string Host;
+    std::int32_t Port = 6667;
+    std::string BoundIP;
+    int MaxLineLength = 16384;
+    TIdMaxLineAction MaxLineAction = maException;
+    int ReadTimeout = 0;
+
+    // ---- events
+    TIdIRCEvents Events;
+
+    // ---- runtime fields
+    ConnectionState State() const { return state_; }
+    void SetState(ConnectionState value);  // raises OnStateChange when the value changes
+    std::string CurrentNick;
+    std::string ServerName;
+    TIdIRCUser* OwnUser = nullptr;
+    TIdIRCUsers Users{this};
+    TIdIRCChannels Channels{this};
+    bool Away = false;
+    std::vector<std::string> ListBuffer;
+    std::int32_t ListPosition = 0;
+
+    // Parse state of the line being handled.
+    std::string WorkingLine;
+    std::string SenderNick;
+    std::string SenderAddress;
+    std::string LineCommand;
+    std::string LineContent;
+    std::array<std::string, TokenSlots> Tokens;
+
+    // ---- operations
+    void ConnectToServer();
+    void CloseConnection(bool Force = false);
+    bool IsConnected() const;
+    void SendRaw(const std::string& Line);
+    void SendPrivMsg(const std::string& Target, const std::string& Text);
+    void SendNotice(const std::string& Target, const std::string& Text);
+    void SendCtcpReply(const std::string& Target, const std::string& Command, const std::string& Params);
+    void JoinChannel(const std::string& Channel, const std::string& Key);
+    void SendQuit(const std::string& Reason);
+    void SendMode(const std::string& Target, const std::string& Modes, const std::string& Param);
+
+    // ---- inbound processing (main thread, inside the hand-over)
+    void ProcessReceivedLine(const std::string& line);
+    void SplitLine();        // fills the parse state from WorkingLine; false when discarded
+    bool LineDiscarded = false;  // the last split found more than 28 parameters
+    void DispatchLine();
+    int LookupCommand() const;   // 0..12 or -1
+    static bool IsChannelName(const std::string& text);
+
+private:
+    std::string nick_ = "Nick";
+    std::string altNick_ = "OtherNick";
+    std::string username_ = "username";
+    std::string realName_ = "Real name";
+    std::string password_;
+    TIdIRCReplies replies_;
+    TIdIRCUserModes userMode_ = 0;
+    ConnectionState state_ = stDisconnected;
+
+    // ---- connection internals
+
+    // ---- inbound internals
+};
+
+}  // namespace irc

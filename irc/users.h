@@ -1,0 +1,46 @@
+// The client's user table: reference-counted records of the people the client hears from.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace irc {
+
+class TIdIRC;
+
+struct TIdIRCUser {
+    TIdIRC* owner = nullptr;
+    std::string Nick;
+    std::string Address;  // user name and host from the user's prefix
+    std::string Reason;   // last PART/KICK/QUIT text, or an away text
+    int RefCount = 1;     // number of holders
+};
+
+class TIdIRCUsers {
+public:
+    explicit TIdIRCUsers(TIdIRC* owner) : owner_(owner) {}
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    TIdIRCUser* At(int index) const { return items_[static_cast<std::size_t>(index)].get(); }
+
+    // Position of the first record whose Nick equals nick without regard to case; -1 when none.
+    int IndexOf(std::string_view nick) const;
+    // That record or nullptr; holders are not counted.
+    TIdIRCUser* Find(std::string_view nick) const;
+    // The found record (Address replaced when address is non-empty and different) with one
+    // holder more, or a new record at the end.
+    TIdIRCUser* Acquire(std::string_view nick, std::string_view address);
+    // One holder less; at 0 the record leaves the table when IndexOf(its Nick) finds this very
+    // record (with two records whose nicks compare equal, the later one stays with RefCount 0).
+    void Release(TIdIRCUser* user);
+    // Destroys every record.
+    void Clear();
+
+private:
+    TIdIRC* owner_;
+    std::vector<std::unique_ptr<TIdIRCUser>> items_;
+};
+
+}  // namespace irc

@@ -1,0 +1,29 @@
+// The profile's INI file: sections and keys found without regard to case, values trimmed and
+// freed from one pair of enclosing quotes, at most 2047 characters; every read goes to the file
+// (nothing is cached); every write rewrites the whole file through a temporary file.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+
+    const std::string& Path() const { return path_; }
+
+    // The value, or def when the file, the section or the key is missing.
+    std::string ReadString(std::string_view section, std::string_view key,
+                           std::string_view def) const;
+
+    // Replaces the key's value in place, or adds the key at the end of its section, or adds the
+    // section with the key at the end of the file; creates the file. Raises UnableToWrite(path).
+    void WriteString(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    std::string path_;
+};
+
+}  // namespace platform

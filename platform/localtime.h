@@ -1,0 +1,14 @@
+// Local date and time texts in the system locale's formats (no time zone).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Hours, minutes and seconds with the locale's separator (and its morning/afternoon mark on a
+// 12-hour clock), e.g. "14:05:09".
+std::string LocalLongTime();
+// The locale's short date, e.g. "14.12.26" or "12/14/26".
+std::string LocalShortDate();
+
+}  // namespace platform

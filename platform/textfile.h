@@ -1,0 +1,53 @@
+// Byte-text files: reading lines by the knowledge-file rules and checked writing of CR LF lines.
+// Every failed open, read, write or close raises platform::Error.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Reads a whole file at open and hands out its lines:
+// a line ends at LF or CR LF; a CR not followed by LF is dropped; a byte 26 at the start of a
+// line ends the file; a byte 26 inside a line ends that line (the rest up to its line end is
+// skipped); the last line needs no line end.
+class TextReader {
+public:
+    explicit TextReader(const std::string& path);  // raises FileNotFound() for a missing file
+    bool ReadLine(std::string& line);               // false at the end of the file
+private:
+    std::string bytes_;
+    std::size_t pos_ = 0;
+    bool ended_ = false;
+};
+
+// Splits bytes into lines by the rules of TextReader (for tests and in-memory use).
+std::vector<std::string> SplitTextLines(std::string_view bytes);
+
+// A file written line by line, every line ended by CR LF.
+class TextWriter {
+public:
+    enum class Mode { Create, Append };  // Create truncates; Append creates a missing file
+    TextWriter(const std::string& path, Mode mode);
+    ~TextWriter();  // closes without raising when Close was not called
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+
+    void WriteLine(std::string_view line);
+    void Close();  // raises when the close fails; safe to call twice
+    bool IsOpen() const { return file_ != nullptr; }
+
+private:
+    std::FILE* file_ = nullptr;
+};
+
+// Appends one line (with CR LF) to a file, creating it when missing.
+void AppendLine(const std::string& path, std::string_view line);
+
+// Replaces the file's content with bytes through a temporary file in the same folder and a
+// rename, so that a crash leaves the old or the new file, never a truncated one.
+void WriteFileAtomically(const std::string& path, std::string_view bytes);
+
+}  // namespace platform

@@ -1,0 +1,81 @@
+// The profile: one INI file per robot under BaseDir + "PROFILES/", its 19 keys and their
+// defaults. The table below is the only place where a default is written.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/inifile.h"
+
+namespace profiles {
+
+inline constexpr const char* kDefaultServer = "irc.libera.chat";
+
+// The keys in the order in which the options dialog reads and writes them.
+enum class Setting {
+    NickName, Server, Port, RealName, Ident, CommandChannel,                    // IRC
+    Name, Location, Size, EyeColor, HairColor, Figure, Age, Sex, Hobbies,       // Person
+    CharTime,                                                                   // Misc
+    DebugMode, SaveUnknownReply,                                                // Debug
+    PasteQuerys,                                                                // Command
+};
+
+struct SettingKey {
+    Setting setting;
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+};
+
+inline constexpr std::array<SettingKey, 19> kSettingKeys{{
+    {Setting::NickName, "IRC", "NickName", "Parlomat"},
+    {Setting::Server, "IRC", "Server", kDefaultServer},
+    {Setting::Port, "IRC", "Port", "6667"},
+    {Setting::RealName, "IRC", "RealName", "Parlo-M4T 0.41"},
+    {Setting::Ident, "IRC", "Ident", "ParloM4T"},
+    {Setting::CommandChannel, "IRC", "CommandChannel", "#Parlo-M4T"},
+    {Setting::Name, "Person", "Name", "Parlomat"},
+    {Setting::Location, "Person", "Location", "Somewhere"},
+    {Setting::Size, "Person", "Size", "1,70"},
+    {Setting::EyeColor, "Person", "EyeColor", "blue"},
+    {Setting::HairColor, "Person", "HairColor", "black"},
+    {Setting::Figure, "Person", "Figure", "fat"},
+    {Setting::Age, "Person", "Age", "18"},
+    {Setting::Sex, "Person", "Sex", "1"},
+    {Setting::Hobbies, "Person", "Hobbies", "nothing"},
+    {Setting::CharTime, "Misc", "CharTime", "300"},
+    {Setting::DebugMode, "Debug", "DebugMode", "FALSE"},
+    {Setting::SaveUnknownReply, "Debug", "SaveUnknownReply", "TRUE"},
+    {Setting::PasteQuerys, "Command", "PasteQuerys", "FALSE"},
+}};
+
+const SettingKey& KeyOf(Setting setting);
+
+// BaseDir + "PROFILES/" + name + ".ini"
+std::string ProfilePath(const std::string& baseDir, const std::string& name);
+
+// The loaded profile. Opening reads nothing: every Read goes to the file at that moment, so a
+// value saved elsewhere counts from the next read. A missing file gives every default.
+class Profile {
+public:
+    explicit Profile(std::string path) : ini_(std::move(path)) {}
+    Profile(const std::string& baseDir, const std::string& name)
+        : ini_(ProfilePath(baseDir, name)) {}
+
+    const std::string& Path() const { return ini_.Path(); }
+
+    std::string Read(Setting setting) const;
+    // A switch is on only when its value is exactly "TRUE".
+    bool ReadSwitch(Setting setting) const;
+    // Raises "'%s' is not a valid integer value" when the value is not a whole number.
+    std::int32_t ReadWholeNumber(Setting setting) const;
+    // Raises "Unable to write to %s" with the file's path.
+    void Write(Setting setting, std::string_view value);
+
+private:
+    platform::IniFile ini_;
+};
+
+}  // namespace profiles
