@@ -1,6 +1,7 @@
 // Local date and time texts in the system locale's formats (no time zone).
 #pragma once
 
+#include <QString>
 #include <string>
 
 namespace platform {
@@ -10,5 +11,9 @@ namespace platform {
 std::string LocalLongTime();
 // The locale's short date, e.g. "14.12.26" or "12/14/26".
 std::string LocalShortDate();
+
+// A time format without its time-zone part: every "t" token (outside quoted text) and the blanks
+// before it, or after it when it stands first, are removed.
+QString TimeFormatWithoutZone(const QString& format);
 
 }  // namespace platform

@@ -14,21 +14,24 @@ namespace platform {
 // line ends the file; a byte 26 inside a line ends that line (the rest up to its line end is
 // skipped); the last line needs no line end.
 class TextReader {
-public:
+  public:
     explicit TextReader(const std::string& path);  // raises FileNotFound() for a missing file
-    bool ReadLine(std::string& line);               // false at the end of the file
-private:
+    bool ReadLine(std::string& line);              // false at the end of the file
+  private:
     std::string bytes_;
     std::size_t pos_ = 0;
     bool ended_ = false;
 };
+
+// The whole file's bytes; raises FileNotFound() for a missing file, FromErrno otherwise.
+std::string ReadFileBytes(const std::string& path);
 
 // Splits bytes into lines by the rules of TextReader (for tests and in-memory use).
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 
 // A file written line by line, every line ended by CR LF.
 class TextWriter {
-public:
+  public:
     enum class Mode { Create, Append };  // Create truncates; Append creates a missing file
     TextWriter(const std::string& path, Mode mode);
     ~TextWriter();  // closes without raising when Close was not called
@@ -39,7 +42,7 @@ public:
     void Close();  // raises when the close fails; safe to call twice
     bool IsOpen() const { return file_ != nullptr; }
 
-private:
+  private:
     std::FILE* file_ = nullptr;
 };
 

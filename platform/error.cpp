@@ -1,0 +1,41 @@
+// The program's error texts in one place, so that every part raises them with the same wording.
+#include "platform/error.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+Error FileNotFound() {
+    return Error("File not found");
+}
+
+Error NotAValidInteger(std::string_view text) {
+    return Error("'" + std::string(text) + "' is not a valid integer value");
+}
+
+Error NotANumberFrom1To100(std::string_view text) {
+    return Error("'" + std::string(text) + "' is not a number from 1 to 100");
+}
+
+Error ListIndexOutOfBounds(int index) {
+    return Error("List index out of bounds (" + std::to_string(index) + ")");
+}
+
+Error UnableToWrite(std::string_view path) {
+    return Error("Unable to write to " + std::string(path));
+}
+
+Error FromErrno(int errnoValue) {
+    switch (errnoValue) {
+        case ENOENT:
+            return FileNotFound();
+        case EACCES:
+        case EPERM:
+            return Error("Access denied");
+        default:
+            return Error(std::strerror(errnoValue));
+    }
+}
+
+}  // namespace platform

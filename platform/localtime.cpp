@@ -1,0 +1,55 @@
+// Local date and time texts for logs and the CTCP TIME answer. The locale's long time format
+// carries a time zone, which the logs never showed, so it is taken out of the format.
+#include "platform/localtime.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+
+#include "platform/cp1252.h"
+
+namespace platform {
+
+QString TimeFormatWithoutZone(const QString& format) {
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar c = format[i];
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;  // "''" toggles twice and so stays literal text
+            result.append(c);
+            ++i;
+            continue;
+        }
+        if (quoted || c != QLatin1Char('t')) {
+            result.append(c);
+            ++i;
+            continue;
+        }
+        while (i < format.size() && format[i] == QLatin1Char('t')) {
+            ++i;
+        }
+        while (!result.isEmpty() && result.back() == QLatin1Char(' ')) {
+            result.chop(1);
+        }
+        if (result.isEmpty()) {
+            while (i < format.size() && format[i] == QLatin1Char(' ')) {
+                ++i;
+            }
+        }
+    }
+    return result.trimmed();
+}
+
+std::string LocalLongTime() {
+    const QLocale locale = QLocale::system();
+    const QString format = TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));
+    return ToCp1252(locale.toString(QTime::currentTime(), format));
+}
+
+std::string LocalShortDate() {
+    const QLocale locale = QLocale::system();
+    return ToCp1252(locale.toString(QDate::currentDate(), QLocale::ShortFormat));
+}
+
+}  // namespace platform

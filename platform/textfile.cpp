@@ -1,0 +1,213 @@
+// Byte-text files: the line rules of the knowledge files on reading, CR LF lines and checked
+// calls on writing, and whole-file replacement through a temporary file.
+#include "platform/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
+#include "platform/error.h"
+
+namespace platform {
+namespace {
+
+constexpr char kEndOfFile = 26;  // Ctrl-Z, the old end-of-file mark of text files
+
+int LastErrno() {
+    return errno != 0 ? errno : EIO;
+}
+
+// Reads the next line from bytes at pos by the rules described at TextReader; false when the
+// text has ended.
+bool NextLine(std::string_view bytes, std::size_t& pos, bool& ended, std::string& line) {
+    line.clear();
+    if (ended || pos >= bytes.size() || bytes[pos] == kEndOfFile) {
+        ended = true;
+        return false;
+    }
+    bool cut = false;  // a Ctrl-Z inside the line ended it; skip to the line end
+    while (pos < bytes.size()) {
+        const char c = bytes[pos++];
+        if (c == '\n') {
+            break;
+        }
+        if (cut || c == '\r') {
+            continue;
+        }
+        if (c == kEndOfFile) {
+            cut = true;
+            continue;
+        }
+        line.push_back(c);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throw FromErrno(LastErrno());
+    }
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int err = LastErrno();
+            ::close(fd);
+            throw FromErrno(err);
+        }
+        if (n == 0) {
+            break;
+        }
+        bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+namespace {
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A name for the temporary file that no other writer of this process or another one picks.
+std::string TemporaryName(const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    return FolderOf(path) + ".~parlo-" + std::to_string(::getpid()) + "-" +
+           std::to_string(counter++) + "-" + std::to_string(now % 1000000) + ".tmp";
+}
+
+}  // namespace
+
+TextReader::TextReader(const std::string& path) : bytes_(ReadFileBytes(path)) {}
+
+bool TextReader::ReadLine(std::string& line) {
+    return NextLine(bytes_, pos_, ended_, line);
+}
+
+std::vector<std::string> SplitTextLines(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    bool ended = false;
+    std::string line;
+    while (NextLine(bytes, pos, ended, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+TextWriter::TextWriter(const std::string& path, Mode mode) {
+    file_ = std::fopen(path.c_str(), mode == Mode::Create ? "wbe" : "abe");
+    if (file_ == nullptr) {
+        throw FromErrno(LastErrno());
+    }
+}
+
+TextWriter::~TextWriter() {
+    if (file_ != nullptr) {
+        std::fclose(file_);
+    }
+}
+
+void TextWriter::WriteLine(std::string_view line) {
+    if (file_ == nullptr) {
+        throw FromErrno(EBADF);
+    }
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() ||
+        std::fwrite("\r\n", 1, 2, file_) != 2) {
+        throw FromErrno(LastErrno());
+    }
+}
+
+void TextWriter::Close() {
+    if (file_ == nullptr) {
+        return;
+    }
+    std::FILE* file = file_;
+    file_ = nullptr;
+    errno = 0;
+    if (std::fclose(file) != 0) {
+        throw FromErrno(LastErrno());
+    }
+}
+
+void AppendLine(const std::string& path, std::string_view line) {
+    TextWriter writer(path, TextWriter::Mode::Append);
+    writer.WriteLine(line);
+    writer.Close();
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    // An existing file must be writable: a read-only file stays as it is, as it would with a
+    // write in place. Its permissions carry over to the new file.
+    mode_t mode = 0666;
+    bool keepMode = false;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (probe < 0) {
+            throw FromErrno(LastErrno());
+        }
+        ::close(probe);
+        mode = info.st_mode & 07777;
+        keepMode = true;
+    }
+
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; fd < 0; ++attempt) {
+        temporary = TemporaryName(path);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
+            throw FromErrno(LastErrno());
+        }
+    }
+
+    int err = 0;
+    if (keepMode && ::fchmod(fd, mode) != 0) {
+        err = LastErrno();
+    }
+    if (err == 0 && !WriteAll(fd, bytes)) {
+        err = LastErrno();
+    }
+    if (::close(fd) != 0 && err == 0) {
+        err = LastErrno();
+    }
+    if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+        err = LastErrno();
+    }
+    if (err != 0) {
+        ::unlink(temporary.c_str());
+        throw FromErrno(err);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,209 @@
+// Byte-text files: the line rules on reading, CR LF lines and checked calls on writing, and
+// whole-file replacement.
+#include "platform/textfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tests/platform/tempfolder.h"
+
+namespace {
+
+using testing_files::ReadBytes;
+using testing_files::TempFolder;
+using testing_files::WriteBytes;
+using Lines = std::vector<std::string>;
+
+struct LineCase {
+    const char* name;
+    std::string bytes;
+    Lines expected;
+};
+
+const std::vector<LineCase>& LineCases() {
+    static const std::vector<LineCase> cases = {
+        {"empty", "", {}},
+        {"single LF", "\n", {""}},
+        {"LF ends lines", "a\nb\n", {"a", "b"}},
+        {"CR LF ends lines", "a\r\nb\r\n", {"a", "b"}},
+        {"mixed line ends", "a\r\nb\nc", {"a", "b", "c"}},
+        {"last line without an end", "a\nlast", {"a", "last"}},
+        {"blank lines stay", "a\n\n\nb", {"a", "", "", "b"}},
+        {"a lone CR is dropped", "a\rb\nc", {"ab", "c"}},
+        {"a CR at the very end is dropped", "a\r", {"a"}},
+        {"a doubled CR before LF", "a\r\r\nb", {"a", "b"}},
+        {"Ctrl-Z at a line start ends the file",
+         "a\n\x1a"
+         "b\nc\n",
+         {"a"}},
+        {"Ctrl-Z as the first byte gives nothing",
+         "\x1a"
+         "a\n",
+         {}},
+        {"Ctrl-Z inside a line ends that line", "5 = a\x1a;b\nnext\n", {"5 = a", "next"}},
+        {"Ctrl-Z inside the last line",
+         "a\x1a"
+         "bc",
+         {"a"}},
+        {"a NUL byte is kept", std::string("a\0b\n", 4), {std::string("a\0b", 3)}},
+        {"high bytes are kept", "\xe4\xf6\xfc\n", {"\xe4\xf6\xfc"}},
+        {"long line", std::string(100000, 'x') + "\n", {std::string(100000, 'x')}},
+    };
+    return cases;
+}
+
+TEST(SplitTextLines, follows_the_line_rules_of_the_knowledge_files) {
+    for (const auto& c : LineCases()) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(platform::SplitTextLines(c.bytes), c.expected);
+    }
+}
+
+TEST(TextReader, reads_a_file_by_the_same_line_rules) {
+    TempFolder folder;
+    for (const auto& c : LineCases()) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(folder / "file.PM2", c.bytes);
+        platform::TextReader reader(folder / "file.PM2");
+        Lines lines;
+        std::string line;
+        while (reader.ReadLine(line)) {
+            lines.push_back(line);
+        }
+        EXPECT_EQ(lines, c.expected);
+        EXPECT_FALSE(reader.ReadLine(line)) << "the end stays the end";
+    }
+}
+
+TEST(TextReader, a_missing_file_raises_file_not_found) {
+    TempFolder folder;
+    EXPECT_ERROR_MSG(platform::TextReader(folder / "KeyWords.PM2"), "File not found");
+    EXPECT_ERROR_MSG(platform::ReadFileBytes(folder / "nothing"), "File not found");
+}
+
+TEST(TextReader, a_folder_cannot_be_read_as_a_file) {
+    TempFolder folder;
+    EXPECT_THROW(platform::TextReader reader(folder.Path()), platform::Error);
+}
+
+TEST(TextWriter, ends_every_line_with_CR_LF) {
+    TempFolder folder;
+    platform::TextWriter writer(folder / "out.log", platform::TextWriter::Mode::Create);
+    writer.WriteLine("first");
+    writer.WriteLine("");
+    writer.WriteLine("with\ttab \xe4");
+    writer.Close();
+    writer.Close();  // a second close is harmless
+    EXPECT_EQ(ReadBytes(folder / "out.log"), "first\r\n\r\nwith\ttab \xe4\r\n");
+}
+
+TEST(TextWriter, create_truncates_and_append_keeps_what_is_there) {
+    const struct {
+        const char* name;
+        bool exists;
+        platform::TextWriter::Mode mode;
+        const char* expected;
+    } cases[] = {
+        {"create over an existing file", true, platform::TextWriter::Mode::Create, "new\r\n"},
+        {"create a missing file", false, platform::TextWriter::Mode::Create, "new\r\n"},
+        {"append to an existing file", true, platform::TextWriter::Mode::Append, "old\r\nnew\r\n"},
+        {"append creates a missing file", false, platform::TextWriter::Mode::Append, "new\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.exists) {
+            WriteBytes(folder / "f.log", "old\r\n");
+        }
+        platform::TextWriter writer(folder / "f.log", c.mode);
+        writer.WriteLine("new");
+        writer.Close();
+        EXPECT_EQ(ReadBytes(folder / "f.log"), c.expected);
+    }
+}
+
+TEST(TextWriter, opening_in_a_missing_folder_raises) {
+    TempFolder folder;
+    const std::string path = folder / "no-such-folder/f.log";
+    EXPECT_ERROR_MSG(platform::TextWriter(path, platform::TextWriter::Mode::Create),
+                     "File not found");
+    EXPECT_ERROR_MSG(platform::TextWriter(path, platform::TextWriter::Mode::Append),
+                     "File not found");
+    EXPECT_ERROR_MSG(platform::AppendLine(path, "x"), "File not found");
+}
+
+TEST(TextWriter, a_full_device_raises_at_the_latest_on_close) {
+    struct stat info {};
+    if (::stat("/dev/full", &info) != 0) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    bool raised = false;
+    try {
+        platform::TextWriter writer("/dev/full", platform::TextWriter::Mode::Append);
+        writer.WriteLine("x");
+        writer.Close();
+    } catch (const platform::Error& error) {
+        raised = true;
+        EXPECT_STREQ(error.what(), std::strerror(ENOSPC));
+    }
+    EXPECT_TRUE(raised);
+}
+
+TEST(AppendLine, adds_one_line_per_call_and_creates_the_file) {
+    TempFolder folder;
+    platform::AppendLine(folder / "Debug.log", "one");
+    platform::AppendLine(folder / "Debug.log", "two");
+    EXPECT_EQ(ReadBytes(folder / "Debug.log"), "one\r\ntwo\r\n");
+}
+
+TEST(WriteFileAtomically, replaces_the_content_and_leaves_no_temporary_file) {
+    const struct {
+        const char* name;
+        const char* before;  // nullptr: no file yet
+        std::string bytes;
+    } cases[] = {
+        {"new file", nullptr, "0\r\n1\r\n"},
+        {"longer file becomes shorter", "a long old content\r\n", "x"},
+        {"shorter file becomes longer", "x", std::string(70000, 'y')},
+        {"empty content", "old", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.before != nullptr) {
+            WriteBytes(folder / "memory.PM2", c.before);
+        }
+        platform::WriteFileAtomically(folder / "memory.PM2", c.bytes);
+        EXPECT_EQ(ReadBytes(folder / "memory.PM2"), c.bytes);
+        EXPECT_EQ(folder.Entries(), Lines{"memory.PM2"});
+    }
+}
+
+TEST(WriteFileAtomically, keeps_the_permissions_of_the_file_it_replaces) {
+    TempFolder folder;
+    WriteBytes(folder / "p.ini", "old");
+    ASSERT_EQ(::chmod((folder / "p.ini").c_str(), 0640), 0);
+    platform::WriteFileAtomically(folder / "p.ini", "new");
+    struct stat info {};
+    ASSERT_EQ(::stat((folder / "p.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(WriteFileAtomically, raises_in_a_missing_folder_and_leaves_nothing_behind) {
+    TempFolder folder;
+    EXPECT_ERROR_MSG(platform::WriteFileAtomically(folder / "missing/memory.PM2", "x"),
+                     "File not found");
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+TEST(WriteFileAtomically, raises_when_the_target_is_a_folder_and_cleans_up) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "memory.PM2");
+    EXPECT_THROW(platform::WriteFileAtomically(folder / "memory.PM2", "x"), platform::Error);
+    EXPECT_EQ(folder.Entries(), Lines{"memory.PM2"});
+}
+
+}  // namespace
