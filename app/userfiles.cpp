@@ -1,0 +1,126 @@
+// The per-user memory and log files and the debug log.
+#include "app/userfiles.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "platform/localtime.h"
+
+namespace app {
+namespace {
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+void AppendEscaped(std::string& out, unsigned char byte) {
+    out.push_back('%');
+    out.push_back(kHexDigits[byte >> 4]);
+    out.push_back(kHexDigits[byte & 0x0F]);
+}
+
+bool NeedsEscape(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\' || byte == '%';
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+}  // namespace
+
+std::string EscapeNick(std::string_view nick) {
+    if (nick.empty()) {
+        // "%" alone is never produced by escaping a non-empty nick (an escape has three bytes).
+        return "%";
+    }
+    std::string name;
+    name.reserve(nick.size());
+    const bool dotName = nick == "." || nick == "..";
+    for (const char c : nick) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (dotName || NeedsEscape(byte)) {
+            AppendEscaped(name, byte);
+        } else {
+            name.push_back(c);
+        }
+    }
+    return name;
+}
+
+std::string UserDir(const std::string& baseDir, const std::string& nick) {
+    return baseDir + EscapeNick(nick);
+}
+
+std::string UserMemoryPath(const std::string& baseDir, const std::string& nick) {
+    return UserDir(baseDir, nick) + "/memory.PM2";
+}
+
+std::string UserLogPath(const std::string& baseDir, const std::string& nick) {
+    return UserDir(baseDir, nick) + "/" + EscapeNick(nick) + ".log";
+}
+
+void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine::UsedFlags& flags) {
+    // A failed creation is not reported here: the file operation that follows fails instead,
+    // with the more telling error.
+    ::mkdir(UserDir(baseDir, nick).c_str(), 0777);
+
+    const std::string path = UserMemoryPath(baseDir, nick);
+    if (!FileExists(path)) {
+        flags.Clear();
+        platform::WriteFileAtomically(path, MemoryFileBytes(flags));
+        return;
+    }
+    platform::TextReader reader(path);
+    std::string line;
+    for (int group = 1; group <= engine::UsedFlags::kCount && reader.ReadLine(line); ++group) {
+        if (line.empty()) {
+            continue;
+        }
+        if (line[0] == '0') {
+            flags[group] = false;
+        } else if (line[0] == '1') {
+            flags[group] = true;
+        }
+    }
+}
+
+std::string MemoryFileBytes(const engine::UsedFlags& flags) {
+    std::string bytes;
+    bytes.reserve(engine::UsedFlags::kCount * 3);
+    for (int group = 1; group <= engine::UsedFlags::kCount; ++group) {
+        bytes += flags[group] ? "1\r\n" : "0\r\n";
+    }
+    return bytes;
+}
+
+void SaveUserMemory(const std::string& baseDir, const std::string& nick,
+                    const engine::UsedFlags& flags) {
+    platform::WriteFileAtomically(UserMemoryPath(baseDir, nick), MemoryFileBytes(flags));
+}
+
+platform::TextWriter OpenUserLog(const std::string& baseDir, const std::string& nick) {
+    return platform::TextWriter(UserLogPath(baseDir, nick), platform::TextWriter::Mode::Append);
+}
+
+std::string ConversationLogLine(std::string_view time, std::string_view nick,
+                                std::string_view text) {
+    std::string line;
+    line.reserve(time.size() + nick.size() + text.size() + 6);
+    line += '[';
+    line += time;
+    line += "] <";
+    line += nick;
+    line += "> ";
+    line += text;
+    return line;
+}
+
+std::string ConversationLogLine(std::string_view nick, std::string_view text) {
+    return ConversationLogLine(platform::LocalLongTime(), nick, text);
+}
+
+void AppendDebugLog(const std::string& baseDir, std::string_view text) {
+    platform::AppendLine(baseDir + "Debug.log", text);
+}
+
+}  // namespace app

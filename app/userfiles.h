@@ -1,0 +1,53 @@
+// The per-user files (a folder per nick under BaseDir with the memory file and the conversation
+// log) and the debug log. A nick comes from the network, so it is escaped into exactly one
+// folder name directly under BaseDir before it touches the file system.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "engine/usedflags.h"
+#include "platform/textfile.h"
+
+namespace app {
+
+// The nick as one file-system name: bytes that are safe in a name stay; "/", "\", NUL, control
+// bytes (below 0x20 and 0x7F) and "%" become "%" + two upper-case hex digits; "." and ".." have
+// every byte escaped; the empty nick becomes "%". Different nicks always give different names.
+std::string EscapeNick(std::string_view nick);
+
+// BaseDir + the escaped nick (no trailing separator).
+std::string UserDir(const std::string& baseDir, const std::string& nick);
+// UserDir + "/memory.PM2"
+std::string UserMemoryPath(const std::string& baseDir, const std::string& nick);
+// UserDir + "/" + the escaped nick + ".log"
+std::string UserLogPath(const std::string& baseDir, const std::string& nick);
+
+// Creates the user's folder when missing, then fills flags from the memory file: line n sets
+// flag n on "1", clears it on "0" and leaves it on anything else; lines after the 100th are
+// ignored, and flags without a line keep their value. Without a memory file all flags are
+// cleared and a file of 100 "0" lines is created. File errors raise platform::Error.
+void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine::UsedFlags& flags);
+
+// Replaces the memory file with the 100 flags, one "0"/"1" line each (300 bytes), through a
+// temporary file and a rename so that a crash never leaves a cut file.
+void SaveUserMemory(const std::string& baseDir, const std::string& nick,
+                    const engine::UsedFlags& flags);
+
+// The 300 bytes of a memory file holding these flags.
+std::string MemoryFileBytes(const engine::UsedFlags& flags);
+
+// The conversation log opened for appending (created when missing); the caller writes its lines
+// and closes it.
+platform::TextWriter OpenUserLog(const std::string& baseDir, const std::string& nick);
+
+// "[" + time + "] <" + nick + "> " + text
+std::string ConversationLogLine(std::string_view time, std::string_view nick,
+                                std::string_view text);
+// The same with the local time of this moment.
+std::string ConversationLogLine(std::string_view nick, std::string_view text);
+
+// Appends text as one line to BaseDir + "Debug.log".
+void AppendDebugLog(const std::string& baseDir, std::string_view text);
+
+}  // namespace app

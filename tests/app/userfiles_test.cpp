@@ -1,0 +1,366 @@
+// The per-user memory and log files, the debug log and the mapping of nicks to folder names.
+#include "app/userfiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/error.h"
+#include "platform/textfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh BaseDir (with its trailing "/") removed at the end of the test.
+class TempBase {
+  public:
+    TempBase() {
+        std::string pattern = (fs::temp_directory_path() / "parlo-userfiles-XXXXXX").string();
+        dir_ = ::mkdtemp(pattern.data());
+        EXPECT_FALSE(dir_.empty());
+    }
+    ~TempBase() { fs::remove_all(dir_); }
+    std::string Base() const { return dir_ + "/"; }
+    const std::string& Dir() const { return dir_; }
+
+  private:
+    std::string dir_;
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteRaw(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// n lines of text, each ended by CR LF.
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const auto& l : lines) {
+        bytes += l + "\r\n";
+    }
+    return bytes;
+}
+
+std::string FlagsText(const engine::UsedFlags& flags) {
+    std::string text;
+    for (int g = 1; g <= engine::UsedFlags::kCount; ++g) {
+        text += flags[g] ? '1' : '0';
+    }
+    return text;
+}
+
+engine::UsedFlags FlagsFrom(const std::string& text) {
+    engine::UsedFlags flags;
+    for (int g = 1; g <= engine::UsedFlags::kCount; ++g) {
+        flags[g] = text[static_cast<std::size_t>(g - 1)] == '1';
+    }
+    return flags;
+}
+
+}  // namespace
+
+TEST(EscapeNick, hostile_nicks_map_to_one_plain_name) {
+    struct Case {
+        const char* name;
+        std::string nick;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"plain nick stays", "ann", "ann"},
+        {"irc punctuation stays", "[a]`b^{c}|-_", "[a]`b^{c}|-_"},
+        {"high bytes stay", "J\xF6rg", "J\xF6rg"},
+        {"empty", "", "%"},
+        {"dot", ".", "%2E"},
+        {"dot dot", "..", "%2E%2E"},
+        {"three dots are an ordinary name", "...", "..."},
+        {"leading dot of a longer name stays", ".x", ".x"},
+        {"parent path", "../x", "..%2Fx"},
+        {"slash", "a/b", "a%2Fb"},
+        {"backslash", "\\", "%5C"},
+        {"control byte",
+         "a\x01"
+         "b",
+         "a%01b"},
+        {"NUL", std::string("a\0b", 3), "a%00b"},
+        {"DEL", "a\x7F", "a%7F"},
+        {"CR LF", "a\r\n", "a%0D%0A"},
+        {"percent", "%41", "%2541"},
+        {"lone percent", "%", "%25"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(app::EscapeNick(c.nick), c.escaped);
+    }
+}
+
+TEST(EscapeNick, distinct_nicks_never_share_a_folder) {
+    const std::vector<std::string> nicks = {"",      "%",    "%25",   "A",      "%41",
+                                            ".",     "%2E",  "..",    "%2E%2E", "a/b",
+                                            "a%2Fb", "a\\b", "a%5Cb", "\x01",   "%01"};
+    std::set<std::string> names;
+    for (const auto& n : nicks) {
+        names.insert(app::EscapeNick(n));
+    }
+    EXPECT_EQ(names.size(), nicks.size());
+}
+
+TEST(UserDir, every_nick_names_a_direct_child_of_base_dir) {
+    TempBase base;
+    const std::string nicks[] = {"..",
+                                 ".",
+                                 "../x",
+                                 "a/b",
+                                 "\\",
+                                 "a\x01"
+                                 "b",
+                                 "",
+                                 "%41",
+                                 "../../etc/passwd",
+                                 "/abs",
+                                 "x/..",
+                                 std::string("\0", 1)};
+    const fs::path root = fs::canonical(base.Dir());
+    for (const auto& nick : nicks) {
+        SCOPED_TRACE(app::EscapeNick(nick));
+        const std::string dir = app::UserDir(base.Base(), nick);
+        ASSERT_EQ(dir.find('\0'), std::string::npos);
+        // Creating the files must put them inside a new folder right under the base.
+        engine::UsedFlags flags;
+        app::LoadUserMemory(base.Base(), nick, flags);
+        const fs::path created = fs::canonical(dir);
+        EXPECT_EQ(created.parent_path(), root);
+        EXPECT_NE(created, root);
+        EXPECT_TRUE(fs::is_regular_file(created / "memory.PM2"));
+        EXPECT_EQ(app::UserLogPath(base.Base(), nick), dir + "/" + app::EscapeNick(nick) + ".log");
+    }
+    // One folder per nick and nothing outside.
+    int folders = 0;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        folders += entry.is_directory() ? 1 : 0;
+    }
+    EXPECT_EQ(folders, static_cast<int>(std::size(nicks)));
+}
+
+TEST(UserDir, escaped_percent_nick_does_not_collide_with_the_letter) {
+    TempBase base;
+    engine::UsedFlags flags;
+    app::LoadUserMemory(base.Base(), "A", flags);
+    flags[7] = true;
+    app::SaveUserMemory(base.Base(), "A", flags);
+
+    flags.Clear();
+    app::LoadUserMemory(base.Base(), "%41", flags);
+    EXPECT_FALSE(flags[7]) << "the nick %41 read the memory of A";
+    EXPECT_NE(app::UserDir(base.Base(), "A"), app::UserDir(base.Base(), "%41"));
+}
+
+TEST(LoadUserMemory, first_message_creates_folder_and_100_zero_lines) {
+    TempBase base;
+    engine::UsedFlags flags;
+    flags[3] = true;  // what the last user left behind
+    app::LoadUserMemory(base.Base(), "ann", flags);
+
+    EXPECT_EQ(flags, engine::UsedFlags{});
+    const std::string bytes = ReadAll(base.Base() + "ann/memory.PM2");
+    EXPECT_EQ(bytes.size(), 300u);
+    std::string expected;
+    for (int i = 0; i < 100; ++i) {
+        expected += "0\r\n";
+    }
+    EXPECT_EQ(bytes, expected);
+}
+
+TEST(LoadUserMemory, each_line_sets_clears_or_keeps_its_flag) {
+    struct Case {
+        const char* name;
+        std::string file;      // the memory file as found
+        std::string before;    // flags left by the last user, 100 characters
+        std::string expected;  // flags afterwards
+    };
+    const std::string zeros(100, '0');
+    const std::string ones(100, '1');
+    auto with = [](std::string s, std::size_t at, char c) {
+        s[at] = c;
+        return s;
+    };
+    std::vector<std::string> hundredOnes(100, "1");
+    std::vector<std::string> xAt5(100, "1");
+    xAt5[4] = "x";
+    std::vector<std::string> emptyAt5(100, "0");
+    emptyAt5[4] = "";
+    std::vector<std::string> longer(100, "0");
+    longer.insert(longer.end(), {"1", "1", "1"});
+    std::vector<std::string> firstCharCounts(100, "0");
+    firstCharCounts[9] = "1abc";
+    firstCharCounts[10] = " 1";
+
+    const Case cases[] = {
+        {"every line 1 sets every flag", Lines(hundredOnes), zeros, ones},
+        {"x in line 5 keeps flag 5 set", Lines(xAt5), with(zeros, 4, '1'), ones},
+        {"x in line 5 keeps flag 5 clear", Lines(xAt5), zeros, with(ones, 4, '0')},
+        {"empty line 5 keeps flag 5 set", Lines(emptyAt5), ones, with(zeros, 4, '1')},
+        {"lines after the 100th are ignored", Lines(longer), zeros, zeros},
+        {"only the first character counts", Lines(firstCharCounts), zeros, with(zeros, 9, '1')},
+        {"short file keeps the flags it has no line for", Lines({"1", "0"}), ones,
+         with(with(ones, 0, '1'), 1, '0')},
+        {"empty file keeps every flag", "", with(zeros, 50, '1'), with(zeros, 50, '1')},
+        {"LF-only lines are read like CR LF", "1\n0\n1\n", zeros,
+         with(with(zeros, 0, '1'), 2, '1')},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempBase base;
+        ASSERT_EQ(::mkdir((base.Base() + "bob").c_str(), 0777), 0);
+        WriteRaw(base.Base() + "bob/memory.PM2", c.file);
+        engine::UsedFlags flags = FlagsFrom(c.before);
+        app::LoadUserMemory(base.Base(), "bob", flags);
+        EXPECT_EQ(FlagsText(flags), c.expected);
+    }
+}
+
+TEST(SaveUserMemory, writes_exactly_300_bytes_of_the_flags) {
+    TempBase base;
+    engine::UsedFlags flags;
+    app::LoadUserMemory(base.Base(), "ann", flags);
+    flags[1] = true;
+    flags[42] = true;
+    flags[100] = true;
+    app::SaveUserMemory(base.Base(), "ann", flags);
+
+    const std::string bytes = ReadAll(base.Base() + "ann/memory.PM2");
+    ASSERT_EQ(bytes.size(), 300u);
+    for (int g = 1; g <= 100; ++g) {
+        const std::string line = bytes.substr(static_cast<std::size_t>(g - 1) * 3, 3);
+        EXPECT_EQ(line, (g == 1 || g == 42 || g == 100) ? "1\r\n" : "0\r\n") << "line " << g;
+    }
+    // No temporary file is left beside it.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(base.Base() + "ann")) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+}
+
+TEST(SaveUserMemory, short_file_is_written_back_in_full) {
+    TempBase base;
+    ASSERT_EQ(::mkdir((base.Base() + "bob").c_str(), 0777), 0);
+    WriteRaw(base.Base() + "bob/memory.PM2", "1\r\nx\r\n");
+    engine::UsedFlags flags;
+    flags[2] = true;
+    app::LoadUserMemory(base.Base(), "bob", flags);
+    app::SaveUserMemory(base.Base(), "bob", flags);
+    EXPECT_EQ(ReadAll(base.Base() + "bob/memory.PM2"),
+              "1\r\n1\r\n" + Lines(std::vector<std::string>(98, "0")));
+}
+
+TEST(UserMemory, two_users_in_turn_keep_their_own_flags) {
+    TempBase base;
+    engine::UsedFlags flags;  // the one program-wide set
+
+    app::LoadUserMemory(base.Base(), "ann", flags);
+    flags[3] = true;
+    app::SaveUserMemory(base.Base(), "ann", flags);
+
+    app::LoadUserMemory(base.Base(), "bob", flags);
+    EXPECT_FALSE(flags[3]) << "a new user starts with no flags";
+    flags[4] = true;
+    app::SaveUserMemory(base.Base(), "bob", flags);
+
+    app::LoadUserMemory(base.Base(), "ann", flags);
+    EXPECT_TRUE(flags[3]);
+    EXPECT_FALSE(flags[4]) << "bob's flag showed in ann's memory";
+
+    std::string annExpected(100, '0');
+    annExpected[2] = '1';
+    std::string bobExpected(100, '0');
+    bobExpected[3] = '1';
+    engine::UsedFlags fromFile;
+    app::LoadUserMemory(base.Base(), "bob", fromFile);
+    EXPECT_EQ(FlagsText(fromFile), bobExpected);
+    app::LoadUserMemory(base.Base(), "ann", fromFile);
+    EXPECT_EQ(FlagsText(fromFile), annExpected);
+}
+
+TEST(LoadUserMemory, a_folder_that_cannot_be_created_raises_on_the_file) {
+    TempBase base;
+    // A file where the folder should be: the creation fails silently, the file write fails.
+    WriteRaw(base.Base() + "ann", "not a folder");
+    engine::UsedFlags flags;
+    EXPECT_THROW(app::LoadUserMemory(base.Base(), "ann", flags), platform::Error);
+    EXPECT_THROW(app::SaveUserMemory(base.Base(), "ann", flags), platform::Error);
+    EXPECT_THROW(app::OpenUserLog(base.Base(), "ann"), platform::Error);
+}
+
+TEST(ConversationLogLine, has_time_in_brackets_then_nick_in_angles) {
+    struct Case {
+        const char* name;
+        std::string time, nick, text, expected;
+    };
+    const Case cases[] = {
+        {"plain", "14:05:09", "ann", "hello", "[14:05:09] <ann> hello"},
+        {"empty text keeps the blank", "1:02:03 PM", "Parlomat", "", "[1:02:03 PM] <Parlomat> "},
+        {"control bytes unchanged", "00:00:00", "ann", "\x01VERSION\x01",
+         "[00:00:00] <ann> \x01VERSION\x01"},
+        {"nick as given, not escaped", "t", "a/b", "x", "[t] <a/b> x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(app::ConversationLogLine(c.time, c.nick, c.text), c.expected);
+    }
+}
+
+TEST(ConversationLogLine, now_carries_a_clock_time_without_zone) {
+    const std::string line = app::ConversationLogLine("ann", "hi");
+    ASSERT_GE(line.size(), 2u);
+    EXPECT_EQ(line.front(), '[');
+    const auto close = line.find("] <ann> hi");
+    ASSERT_NE(close, std::string::npos);
+    EXPECT_EQ(close + std::string("] <ann> hi").size(), line.size());
+    const std::string time = line.substr(1, close - 1);
+    // Hours, minutes and seconds: at least two separators between digits.
+    int digits = 0;
+    for (char c : time) {
+        digits += (c >= '0' && c <= '9') ? 1 : 0;
+    }
+    EXPECT_GE(digits, 5) << time;
+    EXPECT_EQ(time.find("UTC"), std::string::npos) << time;
+}
+
+TEST(OpenUserLog, appends_and_never_truncates) {
+    TempBase base;
+    engine::UsedFlags flags;
+    app::LoadUserMemory(base.Base(), "a/b", flags);
+    {
+        auto log = app::OpenUserLog(base.Base(), "a/b");
+        log.WriteLine("one");
+        log.Close();
+    }
+    {
+        auto log = app::OpenUserLog(base.Base(), "a/b");
+        log.WriteLine("two");
+        // Closed by going out of scope.
+    }
+    EXPECT_EQ(ReadAll(base.Base() + "a%2Fb/a%2Fb.log"), "one\r\ntwo\r\n");
+}
+
+TEST(AppendDebugLog, adds_one_line_per_call_in_order) {
+    TempBase base;
+    app::AppendDebugLog(base.Base(), "Parlomat :hi");
+    app::AppendDebugLog(base.Base(), "");
+    app::AppendDebugLog(base.Base(), "#room :x");
+    EXPECT_EQ(ReadAll(base.Base() + "Debug.log"), "Parlomat :hi\r\n\r\n#room :x\r\n");
+}
