@@ -1,0 +1,52 @@
+// The knowledge base: 100 keyword groups, 100 answer lists and 100 reaction texts, each numbered
+// 1 to 100, loaded once at start from "KeyWords.PM2", "Answers.PM2" and "Reactions.PM2" and only
+// read afterwards. Every pattern is also kept in a prepared form (lower-cased and split into its
+// words) so that matching a message does not redo that work for every pattern and every reply.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/patternindex.h"
+
+namespace engine {
+
+using TextList = std::vector<std::string>;
+
+class KnowledgeBase {
+  public:
+    KnowledgeBase() = default;
+
+    // Keyword group g (1 to 100): its pattern texts as read, in file order.
+    const TextList& Keywords(int group) const;
+    // All patterns of all groups, prepared for matching messages quickly.
+    const PatternIndex& Patterns() const { return patterns_; }
+    // Answer list n (1 to 100), in file order.
+    const TextList& Answers(int list) const;
+    // The reaction text of group g (1 to 100); empty until set.
+    const std::string& Reaction(int group) const;
+
+    // Filling the tables (the loader, tests and tools). Numbers outside 1 to 100 raise
+    // "List index out of bounds (n)"; the loader checks its numbers before it gets here.
+    void AddKeyword(int group, std::string pattern);
+    void AddAnswer(int list, std::string answer);
+    void SetReaction(int group, std::string reaction);
+
+    // Empties all three tables (start of loading, shut-down).
+    void Clear();
+
+  private:
+    std::array<TextList, kTableSize> keywordTable_;
+    PatternIndex patterns_;
+    std::array<TextList, kTableSize> answerTable_;
+    std::array<std::string, kTableSize> reactionTable_;
+};
+
+// Empties the knowledge base, then reads "KeyWords.PM2", "Answers.PM2" and "Reactions.PM2" from
+// dir (the current directory when dir is empty; a missing trailing "/" is added), each
+// completely before the next. The first failure (a missing or unreadable file, a number that is
+// not a whole number or not from 1 to 100) is raised; what was stored before it stays.
+void LoadKnowledgeBase(KnowledgeBase& knowledge, const std::string& dir = "");
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// The plain matcher. It follows the counting rules literally (a pattern word equal to a message
+// word is removed from the pattern and counted) because that is the behaviour the knowledge
+// files are written against; PatternIndex is checked against it.
+#include "engine/matcher.h"
+
+#include "engine/delimitedlist.h"
+
+namespace engine {
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        c = LowerAscii(c);
+    return result;
+}
+
+namespace {
+
+bool IsWordByte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == 0xDF || c == 0xE4 ||
+           c == 0xF6 || c == 0xFC;
+}
+
+}  // namespace
+
+std::string NormaliseMessage(std::string_view message) {
+    std::string result;
+    result.reserve(message.size());
+    for (const char raw : message) {
+        if (raw == '\'')
+            continue;
+        const char c = LowerAscii(raw);
+        if (IsWordByte(static_cast<unsigned char>(c))) {
+            result.push_back(c);
+        } else if (result.empty() || result.back() != ' ') {
+            result.push_back(' ');
+        }
+    }
+    if (!result.empty() && result.back() == ' ')
+        result.pop_back();
+    return result;
+}
+
+bool MatchPattern(std::string_view pattern, std::string_view message) {
+    std::string rest = LowerAscii(pattern);
+    const int total = CountItems(rest, '*');
+    const std::string words = NormaliseMessage(message);
+    if (words.empty())
+        return false;
+
+    int found = 0;
+    const int wordCount = CountItems(words, ' ');
+    for (int w = 1; w <= wordCount; ++w) {
+        const std::string word = GetItem(words, w, ' ');
+        for (int j = CountItems(rest, '*'); j >= 1; --j) {
+            if (GetItem(rest, j, '*') == word) {
+                ++found;
+                rest = RemoveItem(rest, j, '*');
+            }
+        }
+        if (found == total)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace engine

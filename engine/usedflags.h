@@ -1,0 +1,34 @@
+// The per-user topic flags: one flag per keyword group, numbered 1 to 100. A set flag means the
+// robot has already reacted to that topic for the user being answered. The caller fills them
+// from the user's memory file before a reply and writes them back after it.
+#pragma once
+
+#include <array>
+
+#include "platform/error.h"
+
+namespace engine {
+
+class UsedFlags {
+  public:
+    static constexpr int kCount = 100;
+
+    // Groups are numbered 1 to 100; any other number raises "List index out of bounds (n)".
+    bool& operator[](int group) { return flags_[IndexOf(group)]; }
+    bool operator[](int group) const { return flags_[IndexOf(group)]; }
+
+    void Clear() { flags_.fill(false); }
+
+    friend bool operator==(const UsedFlags&, const UsedFlags&) = default;
+
+  private:
+    static std::size_t IndexOf(int group) {
+        if (group < 1 || group > kCount)
+            throw platform::ListIndexOutOfBounds(group);
+        return static_cast<std::size_t>(group - 1);
+    }
+
+    std::array<bool, kCount> flags_{};
+};
+
+}  // namespace engine
