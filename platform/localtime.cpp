@@ -9,6 +9,18 @@
 #include "platform/cp1252.h"
 
 namespace platform {
+namespace {
+
+bool IsLeadIn(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char('(') ||
+           c == QLatin1Char('[');
+}
+
+bool IsClosingBracket(QChar c) {
+    return c == QLatin1Char(')') || c == QLatin1Char(']');
+}
+
+}  // namespace
 
 QString TimeFormatWithoutZone(const QString& format) {
     QString result;
@@ -26,14 +38,19 @@ QString TimeFormatWithoutZone(const QString& format) {
             ++i;
             continue;
         }
+        // The zone token goes together with what only belongs to it: the blanks and the comma
+        // or bracket in front of it and a closing bracket behind it, as in "HH:mm:ss (t)".
         while (i < format.size() && format[i] == QLatin1Char('t')) {
             ++i;
         }
-        while (!result.isEmpty() && result.back() == QLatin1Char(' ')) {
+        while (i < format.size() && IsClosingBracket(format[i])) {
+            ++i;
+        }
+        while (!result.isEmpty() && IsLeadIn(result.back())) {
             result.chop(1);
         }
         if (result.isEmpty()) {
-            while (i < format.size() && format[i] == QLatin1Char(' ')) {
+            while (i < format.size() && IsLeadIn(format[i])) {
                 ++i;
             }
         }

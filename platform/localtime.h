@@ -12,8 +12,8 @@ std::string LocalLongTime();
 // The locale's short date, e.g. "14.12.26" or "12/14/26".
 std::string LocalShortDate();
 
-// A time format without its time-zone part: every "t" token (outside quoted text) and the blanks
-// before it, or after it when it stands first, are removed.
+// A time format without its time-zone part: every "t" token outside quoted text is removed with
+// the blanks, comma or brackets that only frame it ("h:mm:ss AP, t", "HH:mm:ss (t)", "t HH:mm").
 QString TimeFormatWithoutZone(const QString& format);
 
 }  // namespace platform
