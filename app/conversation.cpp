@@ -8,6 +8,7 @@
 #include "app/conversationtext.h"
 #include "app/userfiles.h"
 #include "engine/delimitedlist.h"
+#include "engine/matcher.h"
 #include "engine/randomsource.h"
 #include "engine/replyselection.h"
 #include "profiles/profilefile.h"
@@ -60,7 +61,7 @@ void ObeyCommandChannel(const profiles::Profile& profile, ConversationHost& host
     if (channel.empty() || TargetWord(content) != channel) {
         return;
     }
-    if (LowerAsciiLetters(engine::GetItem(message, 1, ' ')) != "!join") {
+    if (engine::LowerAscii(engine::GetItem(message, 1, ' ')) != "!join") {
         return;
     }
     host.Client().JoinChannel(engine::GetItem(message, 2, ' '), engine::GetItem(message, 3, ' '));

@@ -55,14 +55,4 @@ std::string_view TargetWord(std::string_view content) {
     return content.substr(0, content.find(' '));
 }
 
-std::string LowerAsciiLetters(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
 }  // namespace app

@@ -1,5 +1,5 @@
 // The texts and numbers the conversation handler derives from a received line: the message text,
-// the mirror lines for the command channel, the typing delay and the "!join" words.
+// the mirror lines for the command channel, the typing delay and the target of a channel line.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,5 @@ std::int32_t TypingDelay(std::int32_t charTime, std::size_t answerLength);
 
 // The first word of AContent (up to its first blank): the target of a channel line.
 std::string_view TargetWord(std::string_view content);
-
-// The text with A to Z lower-cased and every other byte unchanged.
-std::string LowerAsciiLetters(std::string_view text);
 
 }  // namespace app
