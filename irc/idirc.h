@@ -5,12 +5,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "irc/channels.h"
 #include "irc/events.h"
+#include "irc/linebuffer.h"
 #include "irc/users.h"
 
 namespace irc {
@@ -25,7 +27,7 @@ enum TIdIRCUserMode : std::uint8_t {
 };
 using TIdIRCUserModes = std::uint8_t;
 
-enum TIdMaxLineAction { maException, maSplit };
+// TIdMaxLineAction (maException, maSplit) comes with irc/linebuffer.h.
 
 // Base of objects that can copy themselves from another object.
 class TPersistent {
@@ -48,12 +50,18 @@ public:
 class Transport;    // irc/transport.h: the TCP connection seam
 class HandOver;     // irc/handover.h: runs an operation on the main thread while the caller waits
 class TIdIRCReadThread;
+struct ClientLink;
 
 inline constexpr int TokenSlots = 30;
 
 class TIdIRC {
 public:
+    // Makes the connection for one ConnectToServer; every connection gets a fresh transport.
+    using TransportFactory = std::function<std::shared_ptr<Transport>()>;
+
     TIdIRC();  // production: TCP transport, hand-over through the Qt event loop
+    // With other seams: tests pass a scripted transport and a hand-over they pump themselves.
+    TIdIRC(TransportFactory makeTransport, std::shared_ptr<HandOver> handOver);
     ~TIdIRC();
     TIdIRC(const TIdIRC&) = delete;
     TIdIRC& operator=(const TIdIRC&) = delete;
@@ -136,8 +144,23 @@ private:
     ConnectionState state_ = stDisconnected;
 
     // ---- connection internals
+    friend class TIdIRCReadThread;
+    // Main thread, at the end of a reader: forgets it and tells the owner why it ended.
+    void ReaderEnded(const TIdIRCReadThread* reader, const std::string& reason);
+    // Sends "<command> <target> :<text>", in several lines when one would be too long.
+    void SendMessageLines(const char* command, const std::string& Target, const std::string& Text);
+
+    TransportFactory makeTransport_;
+    std::shared_ptr<HandOver> handOver_;
+    std::shared_ptr<ClientLink> link_;
+    std::shared_ptr<Transport> transport_;          // the current connection, if any
+    std::shared_ptr<TIdIRCReadThread> readerThread_;  // ReaderThread: the running reader
 
     // ---- inbound internals
+    // The server's word on our own modes and nick changes what the published setters refuse
+    // while connected (irc/modes.h, irc/numerics.h).
+    friend bool ApplyUserModes(TIdIRC& client, std::string_view modeString);
+    friend void NickFallback(TIdIRC& client);
 };
 
 }  // namespace irc

@@ -1,0 +1,179 @@
+// TIdIRC's connection: connect and register, close, the one writer SendRaw with the senders that
+// format lines for it, and the main-thread side of the reader (each received line, its end).
+#include <algorithm>
+#include <cstring>
+
+#include "irc/handover.h"
+#include "irc/idirc.h"
+#include "irc/readthread.h"
+#include "irc/transport.h"
+
+namespace irc {
+
+namespace {
+
+// The longest line we send, before its CR LF: servers drop clients that send longer ones.
+constexpr std::size_t MaxOutgoingLine = 510;
+
+// A line ends at its first CR, LF or NUL: anything after it would reach the server as a line of
+// its own (or cut the line there on the server's side).
+std::string_view FirstLineOf(std::string_view text) {
+    const std::size_t end = text.find_first_of(std::string_view("\r\n\0", 3));
+    return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+}  // namespace
+
+bool TIdIRC::IsConnected() const {
+    return transport_ && transport_->Connected();
+}
+
+void TIdIRC::ConnectToServer() {
+    if (IsConnected())
+        CloseConnection(true);
+    if (readerThread_) {
+        // A reader of an earlier connection that is still ending must not hand its last lines
+        // or its end to this connection.
+        readerThread_->Stop();
+        readerThread_.reset();
+    }
+    OwnUser = nullptr;
+    Channels.Clear();
+    Users.Clear();
+    OwnUser = Users.Acquire(nick_, "");
+    CurrentNick = nick_;
+    SetState(stConnecting);
+
+    transport_ = makeTransport_();
+    transport_->Open(Host, Port, BoundIP);
+    SetState(stRegistering);
+
+    try {
+        Raise(Events.OnConnect, *this);
+        if (IsConnected()) {
+            ReadSettings settings;
+            settings.limits.maxLineLength = MaxLineLength;
+            settings.limits.action = MaxLineAction;
+            settings.readTimeoutMs = ReadTimeout;
+            auto reader =
+                std::make_shared<TIdIRCReadThread>(link_, transport_, handOver_, settings);
+            readerThread_ = reader;
+            reader->Start();
+        }
+        const std::string localAddress = BoundIP.empty() ? transport_->LocalAddress() : BoundIP;
+        const std::string serverField = ServerName.empty() ? localAddress : ServerName;
+        if (!password_.empty())
+            SendRaw("PASS " + password_);
+        SendRaw("NICK " + Nick());
+        SendRaw("USER " + username_ + " " + localAddress + " " + serverField + " :" + realName_);
+    } catch (const SocketError&) {
+        throw platform::Error("IRC Connect Failed");
+    }
+}
+
+void TIdIRC::CloseConnection(bool Force) {
+    if (state_ != stOnline && !Force)
+        return;
+    if (OwnUser != nullptr) {
+        // Released once: a second forced close must not release the record again.
+        Users.Release(OwnUser);
+        OwnUser = nullptr;
+    }
+    SetState(stDisconnecting);
+    Raise(Events.OnDisconnect, *this);
+    if (readerThread_)
+        readerThread_->Stop();
+    if (transport_)
+        transport_->Close();
+    SetState(stDisconnected);
+    Raise(Events.OnDisconnected, *this);
+}
+
+void TIdIRC::SendRaw(const std::string& Line) {
+    if (!IsConnected()) {
+        Raise(Events.OnError, *this, static_cast<TIdIRCUser*>(nullptr), std::string(),
+              std::string("Not connected to server."));
+        return;
+    }
+    std::string_view line = FirstLineOf(Line);
+    if (line.size() > MaxOutgoingLine)
+        line = line.substr(0, MaxOutgoingLine);
+    const std::string sent(line);
+    transport_->WriteLine(sent);
+    Raise(Events.OnSend, *this, sent);
+}
+
+void TIdIRC::SendMessageLines(const char* command, const std::string& Target,
+                              const std::string& Text) {
+    const std::string head = std::string(command) + " " + Target + " :";
+    std::string_view rest = FirstLineOf(Text);
+    if (head.size() + rest.size() <= MaxOutgoingLine || head.size() >= MaxOutgoingLine) {
+        SendRaw(head + std::string(rest));
+        return;
+    }
+    const std::size_t room = MaxOutgoingLine - head.size();
+    while (rest.size() > room) {
+        // Break at the last blank that leaves a piece that fits; the blank itself is the break.
+        // A text without such a blank is cut hard at the room left.
+        const std::size_t blank = rest.substr(0, room + 1).rfind(' ');
+        if (blank != std::string_view::npos && blank > 0) {
+            SendRaw(head + std::string(rest.substr(0, blank)));
+            rest.remove_prefix(blank + 1);
+        } else {
+            SendRaw(head + std::string(rest.substr(0, room)));
+            rest.remove_prefix(room);
+        }
+    }
+    if (!rest.empty())
+        SendRaw(head + std::string(rest));
+}
+
+void TIdIRC::SendPrivMsg(const std::string& Target, const std::string& Text) {
+    SendMessageLines("PRIVMSG", Target, Text);
+}
+
+void TIdIRC::SendNotice(const std::string& Target, const std::string& Text) {
+    SendMessageLines("NOTICE", Target, Text);
+}
+
+void TIdIRC::SendCtcpReply(const std::string& Target, const std::string& Command,
+                           const std::string& Params) {
+    SendNotice(Target, "\x01" + Command + " " + Params + "\x01");
+}
+
+void TIdIRC::JoinChannel(const std::string& Channel, const std::string& Key) {
+    SendRaw(Key.empty() ? "JOIN " + Channel : "JOIN " + Channel + " " + Key);
+}
+
+void TIdIRC::SendQuit(const std::string& Reason) {
+    SendRaw("QUIT :" + Reason);
+}
+
+void TIdIRC::SendMode(const std::string& Target, const std::string& Modes,
+                      const std::string& Param) {
+    SendRaw(Param.empty() ? "MODE " + Target + " " + Modes
+                          : "MODE " + Target + " " + Modes + " " + Param);
+}
+
+void TIdIRC::ProcessReceivedLine(const std::string& line) {
+    // Lines whose hand-over was still pending when the connection was closed are dropped.
+    if (state_ == stDisconnected)
+        return;
+    WorkingLine = line;
+    if (line.empty())
+        return;
+    Raise(Events.OnReceive, *this, line);
+    DispatchLine();
+}
+
+void TIdIRC::ReaderEnded(const TIdIRCReadThread* reader, const std::string& reason) {
+    if (readerThread_.get() != reader)
+        return;  // an older reader, replaced or stopped
+    // A stop that CloseConnection asked for is no news to the owner.
+    const bool tell = !reader->StopRequested();
+    readerThread_.reset();
+    if (tell)
+        Raise(Events.OnReaderEnded, *this, reason);
+}
+
+}  // namespace irc

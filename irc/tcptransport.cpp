@@ -1,0 +1,343 @@
+// TCP connection over POSIX sockets. Host lookup and connect share one time limit: the lookup
+// runs on a helper thread that is left behind when the limit passes (the system call cannot be
+// interrupted), and the connect is non-blocking with poll. After that the socket is blocking.
+#include "irc/tcptransport.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <thread>
+
+namespace irc {
+
+platform::Error ConnectionClosedGracefully() {
+    return platform::Error("Connection Closed Gracefully.");
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+SocketError ErrnoError(int code) {
+    return SocketError(code, std::strerror(code));
+}
+
+SocketError LookupError(int rc, int savedErrno) {
+    if (rc == EAI_SYSTEM)
+        return ErrnoError(savedErrno);
+    return SocketError(rc, gai_strerror(rc));
+}
+
+struct AddrInfoFree {
+    void operator()(addrinfo* info) const {
+        if (info != nullptr)
+            freeaddrinfo(info);
+    }
+};
+using AddrInfoPtr = std::unique_ptr<addrinfo, AddrInfoFree>;
+
+int RemainingMs(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// Looks a name up before the deadline. Numeric addresses are taken at once; names go to a
+// helper thread, which frees its own result when nobody waits for it any more.
+AddrInfoPtr Resolve(const std::string& host, const char* service, int family, int flags,
+                    Clock::time_point deadline) {
+    addrinfo hints{};
+    hints.ai_family = family;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = flags | AI_NUMERICHOST;
+    addrinfo* result = nullptr;
+    int rc = getaddrinfo(host.c_str(), service, &hints, &result);
+    if (rc == 0)
+        return AddrInfoPtr(result);
+    if (rc != EAI_NONAME)
+        throw LookupError(rc, errno);
+
+    struct Lookup {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool finished = false;
+        bool abandoned = false;
+        int rc = 0;
+        int savedErrno = 0;
+        addrinfo* result = nullptr;
+    };
+    auto lookup = std::make_shared<Lookup>();
+    hints.ai_flags = flags;
+    std::string serviceText = service != nullptr ? service : "";
+    std::thread([lookup, host, serviceText, hints, hasService = service != nullptr] {
+        addrinfo* found = nullptr;
+        const int code =
+            getaddrinfo(host.c_str(), hasService ? serviceText.c_str() : nullptr, &hints, &found);
+        const int savedErrno = errno;
+        std::lock_guard lock(lookup->mutex);
+        if (lookup->abandoned) {
+            if (found != nullptr)
+                freeaddrinfo(found);
+            return;
+        }
+        lookup->rc = code;
+        lookup->savedErrno = savedErrno;
+        lookup->result = found;
+        lookup->finished = true;
+        lookup->done.notify_all();
+    }).detach();
+
+    std::unique_lock lock(lookup->mutex);
+    if (!lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; })) {
+        lookup->abandoned = true;
+        throw ErrnoError(ETIMEDOUT);
+    }
+    if (lookup->rc != 0)
+        throw LookupError(lookup->rc, lookup->savedErrno);
+    return AddrInfoPtr(lookup->result);
+}
+
+// Connects fd (non-blocking) before the deadline; returns 0 or the error code.
+int ConnectBefore(int fd, const addrinfo* address, Clock::time_point deadline) {
+    if (::connect(fd, address->ai_addr, address->ai_addrlen) == 0)
+        return 0;
+    if (errno != EINPROGRESS && errno != EINTR)
+        return errno;
+    for (;;) {
+        pollfd entry{fd, POLLOUT, 0};
+        const int ready = ::poll(&entry, 1, RemainingMs(deadline));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return errno;
+        if (ready == 0)
+            return ETIMEDOUT;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            return errno;
+        return error;
+    }
+}
+
+int SetBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+        return errno;
+    return 0;
+}
+
+}  // namespace
+
+TcpTransport::TcpTransport(int connectTimeoutMs)
+    : connectTimeoutMs_(connectTimeoutMs), recvBuffer_(new char[RecvBufferSize]) {}
+
+TcpTransport::~TcpTransport() {
+    std::lock_guard lock(mutex_);
+    if (fd_ >= 0) {
+        if (open_)
+            ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+    }
+}
+
+void TcpTransport::Open(const std::string& host, int port, const std::string& boundIp) {
+    Close();
+    {
+        // A transport is opened by one thread while no other uses it; the previous socket is
+        // gone once nobody is inside a call on it.
+        std::lock_guard lock(mutex_);
+        if (fd_ >= 0 && inUse_ == 0) {
+            ::close(fd_);
+            fd_ = -1;
+            closeDeferred_ = false;
+        }
+    }
+    buffer_.Clear();
+    peerClosed_ = false;
+
+    const auto deadline = Clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
+    const std::string service = std::to_string(port);
+    AddrInfoPtr local;
+    int family = AF_UNSPEC;
+    if (!boundIp.empty()) {
+        local = Resolve(boundIp, nullptr, AF_UNSPEC, AI_PASSIVE, deadline);
+        family = local->ai_family;
+    }
+    AddrInfoPtr targets = Resolve(host, service.c_str(), family, 0, deadline);
+
+    int lastError = EHOSTUNREACH;
+    for (const addrinfo* target = targets.get(); target != nullptr; target = target->ai_next) {
+        const int fd =
+            ::socket(target->ai_family, target->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                     target->ai_protocol);
+        if (fd < 0) {
+            lastError = errno;
+            continue;
+        }
+        int error = 0;
+        if (local && ::bind(fd, local->ai_addr, local->ai_addrlen) != 0)
+            error = errno;
+        if (error == 0)
+            error = ConnectBefore(fd, target, deadline);
+        if (error == 0)
+            error = SetBlocking(fd);
+        if (error != 0) {
+            ::close(fd);
+            lastError = error;
+            if (error == ETIMEDOUT)
+                break;  // the time limit covers all addresses together
+            continue;
+        }
+        std::lock_guard lock(mutex_);
+        fd_ = fd;
+        open_ = true;
+        inUse_ = 0;
+        closeDeferred_ = false;
+        closedByOwner_ = false;
+        return;
+    }
+    throw ErrnoError(lastError);
+}
+
+int TcpTransport::AcquireFd() {
+    std::lock_guard lock(mutex_);
+    if (!open_)
+        return -1;
+    ++inUse_;
+    return fd_;
+}
+
+void TcpTransport::ReleaseFd() {
+    std::lock_guard lock(mutex_);
+    if (--inUse_ == 0 && closeDeferred_) {
+        ::close(fd_);
+        fd_ = -1;
+        closeDeferred_ = false;
+    }
+}
+
+void TcpTransport::CloseSocket() {
+    std::lock_guard lock(mutex_);
+    if (!open_)
+        return;
+    open_ = false;
+    // shutdown wakes a thread blocked in recv on this socket; close waits for it to leave.
+    ::shutdown(fd_, SHUT_RDWR);
+    if (inUse_ == 0) {
+        ::close(fd_);
+        fd_ = -1;
+    } else {
+        closeDeferred_ = true;
+    }
+}
+
+void TcpTransport::Close() {
+    closedByOwner_ = true;
+    CloseSocket();
+}
+
+bool TcpTransport::Connected() const {
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+void TcpTransport::WriteLine(const std::string& line) {
+    std::string data;
+    data.reserve(line.size() + 2);
+    data.append(line).append("\r\n");
+    const int fd = AcquireFd();
+    if (fd < 0)
+        throw ErrnoError(ENOTCONN);
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n < 0) {
+            const int error = errno;
+            if (error == EINTR)
+                continue;
+            ReleaseFd();
+            throw ErrnoError(error);
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+    ReleaseFd();
+}
+
+std::string TcpTransport::ReadLine(const ReadSettings& settings) {
+    std::string line;
+    for (;;) {
+        if (closedByOwner_)
+            throw ErrnoError(ENOTCONN);
+        if (buffer_.TakeLine(line, settings.limits))
+            return line;
+        if (peerClosed_) {
+            buffer_.Clear();  // a last piece without LF is never a line
+            throw ConnectionClosedGracefully();
+        }
+        const int fd = AcquireFd();
+        if (fd < 0)
+            throw ErrnoError(ENOTCONN);
+        if (settings.readTimeoutMs > 0) {
+            pollfd entry{fd, POLLIN, 0};
+            const int ready = ::poll(&entry, 1, settings.readTimeoutMs);
+            if (ready == 0) {
+                ReleaseFd();
+                return std::string();
+            }
+            if (ready < 0 && errno == EINTR) {
+                ReleaseFd();
+                continue;
+            }
+        }
+        const ssize_t n = ::recv(fd, recvBuffer_.get(), RecvBufferSize, 0);
+        const int error = errno;
+        ReleaseFd();
+        if (n > 0) {
+            buffer_.Append(std::string_view(recvBuffer_.get(), static_cast<std::size_t>(n)));
+        } else if (n < 0 && error == EINTR) {
+            continue;
+        } else if (closedByOwner_) {
+            throw ErrnoError(ENOTCONN);
+        } else if (n == 0) {
+            peerClosed_ = true;
+            CloseSocket();
+        } else {
+            // A reset or other failure leaves nothing to read or write on.
+            CloseSocket();
+            throw ErrnoError(error);
+        }
+    }
+}
+
+void TcpTransport::CheckForDisconnect() {
+    if (peerClosed_ && buffer_.Empty())
+        throw ConnectionClosedGracefully();
+}
+
+std::string TcpTransport::LocalAddress() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        throw ErrnoError(errno);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
+    AddrInfoPtr found = Resolve(name, nullptr, AF_INET, 0, deadline);
+    for (const addrinfo* entry = found.get(); entry != nullptr; entry = entry->ai_next) {
+        if (entry->ai_family != AF_INET)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr)
+            return text;
+    }
+    throw ErrnoError(EADDRNOTAVAIL);
+}
+
+}  // namespace irc

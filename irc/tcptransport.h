@@ -1,0 +1,53 @@
+// The production connection: a TCP client over POSIX sockets with a line-reading receive buffer.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "irc/linebuffer.h"
+#include "irc/transport.h"
+
+namespace irc {
+
+class TcpTransport : public Transport {
+  public:
+    static constexpr int DefaultConnectTimeoutMs = 30000;
+    static constexpr std::size_t RecvBufferSize = 32768;
+
+    explicit TcpTransport(int connectTimeoutMs = DefaultConnectTimeoutMs);
+    ~TcpTransport() override;
+    TcpTransport(const TcpTransport&) = delete;
+    TcpTransport& operator=(const TcpTransport&) = delete;
+
+    void Open(const std::string& host, int port, const std::string& boundIp) override;
+    void Close() override;
+    void WriteLine(const std::string& line) override;
+    std::string ReadLine(const ReadSettings& settings) override;
+    void CheckForDisconnect() override;
+    bool Connected() const override;
+    std::string LocalAddress() override;
+
+  private:
+    // The descriptor is closed only when no system call is using it, so that a number reused
+    // by another open can never be read or written by mistake.
+    int AcquireFd();
+    void ReleaseFd();
+    void CloseSocket();
+
+    const int connectTimeoutMs_;
+    mutable std::mutex mutex_;
+    int fd_ = -1;
+    bool open_ = false;
+    int inUse_ = 0;
+    bool closeDeferred_ = false;
+    std::atomic<bool> closedByOwner_{false};
+
+    // Touched by the reading thread only.
+    LineBuffer buffer_;
+    bool peerClosed_ = false;
+    std::unique_ptr<char[]> recvBuffer_;
+};
+
+}  // namespace irc

@@ -1,0 +1,59 @@
+// The seam between the IRC client and its TCP connection. Production uses TcpTransport (POSIX
+// sockets); tests put a scripted transport or a loopback server behind the same interface.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "irc/linebuffer.h"
+#include "platform/error.h"
+
+namespace irc {
+
+// An error reported by the socket layer, carrying the system's error text. The client tells
+// these apart from other errors while it registers.
+class SocketError : public platform::Error {
+  public:
+    SocketError(int code, const std::string& message) : platform::Error(message), code_(code) {}
+    int Code() const { return code_; }
+
+  private:
+    int code_;
+};
+
+// "Connection Closed Gracefully."
+platform::Error ConnectionClosedGracefully();
+
+// The limits the reader reads with: line length, what to do with a longer line, and the time a
+// read may wait (0: no limit).
+struct ReadSettings {
+    LineLimits limits;
+    int readTimeoutMs = 0;
+};
+
+// One connection. One thread may read while another writes; Close may come from either.
+class Transport {
+  public:
+    virtual ~Transport() = default;
+
+    // Resolves host, binds to boundIp when it is not empty and connects. The lookup and the
+    // connect together have a time limit. Every open starts with an empty receive buffer.
+    virtual void Open(const std::string& host, int port, const std::string& boundIp) = 0;
+    // Closes the connection; a read blocked in another thread returns with an error.
+    virtual void Close() = 0;
+    // Writes the text and CR LF.
+    virtual void WriteLine(const std::string& line) = 0;
+    // The next line without its LF and one CR before it. When the server has closed the
+    // connection, lines that arrived complete are still returned; then this closes its own side
+    // and raises "Connection Closed Gracefully.". With a read time limit, a read that times out
+    // returns the empty line.
+    virtual std::string ReadLine(const ReadSettings& settings) = 0;
+    // Raises "Connection Closed Gracefully." when the server has closed the connection and no
+    // received data is left; does nothing otherwise.
+    virtual void CheckForDisconnect() = 0;
+    virtual bool Connected() const = 0;
+    // The first IPv4 address, dotted, that a lookup of the local host's name yields.
+    virtual std::string LocalAddress() = 0;
+};
+
+}  // namespace irc

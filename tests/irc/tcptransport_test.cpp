@@ -1,0 +1,235 @@
+// The TCP connection against a scripted server on the loopback address: line reading over a
+// real socket, the server's close, closing from another thread, and connect failures.
+#include "irc/tcptransport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/loopbackserver.h"
+
+namespace {
+
+using irc::ReadSettings;
+using irc::TcpTransport;
+using testsupport::LoopbackServer;
+using namespace std::chrono_literals;
+
+// Reads lines until the transport raises an error; returns the lines and the error text.
+struct ReadResult {
+    std::vector<std::string> lines;
+    std::string error;
+};
+
+ReadResult ReadUntilError(irc::Transport& transport, const ReadSettings& settings = {}) {
+    ReadResult result;
+    try {
+        for (;;)
+            result.lines.push_back(transport.ReadLine(settings));
+    } catch (const std::exception& error) {
+        result.error = error.what();
+    }
+    return result;
+}
+
+TEST(TcpTransport, reads_what_the_server_sent_and_then_reports_its_close) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> pieces;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"nothing", {}, {}},
+        {"lf and cr lf end lines alike", {"a\nb\r\n"}, {"a", "b"}},
+        {"a cr inside stays", {"x\ry\r\n"}, {"x\ry"}},
+        {"an empty line is a line", {"\r\n"}, {""}},
+        {"a last piece without lf is dropped", {"one\r\ntwo"}, {"one"}},
+        {"a line split over sends", {"ERR", "OR :bye\r", "\n"}, {"ERROR :bye"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        TcpTransport transport;
+        transport.Open("127.0.0.1", server.Port(), "");
+        ASSERT_TRUE(server.WaitForClient());
+        for (const auto& piece : c.pieces) {
+            server.Send(piece);
+            std::this_thread::sleep_for(5ms);  // separate pieces on the wire
+        }
+        server.CloseClient();
+        const ReadResult result = ReadUntilError(transport);
+        EXPECT_EQ(result.lines, c.lines);
+        EXPECT_EQ(result.error, "Connection Closed Gracefully.");
+        EXPECT_FALSE(transport.Connected());
+        EXPECT_THROW(transport.CheckForDisconnect(), platform::Error);
+    }
+}
+
+TEST(TcpTransport, the_connection_check_waits_for_the_lines_left_in_the_buffer) {
+    LoopbackServer server;
+    TcpTransport transport;
+    transport.Open("127.0.0.1", server.Port(), "");
+    ASSERT_TRUE(server.WaitForClient());
+    EXPECT_NO_THROW(transport.CheckForDisconnect());
+    server.Send("ERROR :Closing link\r\nlast\r\n");
+    server.CloseClient();
+    ASSERT_TRUE(server.WaitForClientClosed());
+    EXPECT_EQ(transport.ReadLine({}), "ERROR :Closing link");
+    // The close may or may not have been seen yet; a line is left, so the check stays quiet.
+    EXPECT_NO_THROW(transport.CheckForDisconnect());
+    EXPECT_EQ(transport.ReadLine({}), "last");
+    EXPECT_THROW(transport.ReadLine({}), platform::Error);
+    EXPECT_FALSE(transport.Connected());
+}
+
+TEST(TcpTransport, a_line_longer_than_the_limit_is_an_error_and_leaves_the_connection_open) {
+    struct Case {
+        const char* name;
+        std::string data;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"16384 characters", std::string(16384, 'a') + "\n", false},
+        {"16383 characters and a cr", std::string(16383, 'a') + "\r\n", false},
+        {"16385 characters", std::string(16385, 'a') + "\n", true},
+        {"16385 without lf yet", std::string(16385, 'a'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        TcpTransport transport;
+        transport.Open("127.0.0.1", server.Port(), "");
+        ASSERT_TRUE(server.WaitForClient());
+        server.Send(c.data);
+        if (c.fails) {
+            try {
+                transport.ReadLine({});
+                ADD_FAILURE() << "no error";
+            } catch (const platform::Error& error) {
+                EXPECT_STREQ(error.what(), "Max line length exceeded.");
+            }
+            EXPECT_TRUE(transport.Connected());
+        } else {
+            EXPECT_EQ(transport.ReadLine({}),
+                      std::string(c.data.find('\r') == std::string::npos ? 16384 : 16383, 'a'));
+        }
+    }
+}
+
+TEST(TcpTransport, many_lines_larger_than_one_receive_piece_arrive_whole) {
+    LoopbackServer server;
+    TcpTransport transport;
+    transport.Open("127.0.0.1", server.Port(), "");
+    ASSERT_TRUE(server.WaitForClient());
+    std::string data;
+    for (int i = 0; i < 3000; ++i)
+        data += ":ann!id PRIVMSG bot :message " + std::to_string(i) + "\r\n";
+    ASSERT_GT(data.size(), 3 * TcpTransport::RecvBufferSize);
+    auto sender = std::async(std::launch::async, [&] { return server.Send(data); });
+    for (int i = 0; i < 3000; ++i) {
+        ASSERT_EQ(transport.ReadLine({}), ":ann!id PRIVMSG bot :message " + std::to_string(i));
+    }
+    EXPECT_TRUE(sender.get());
+}
+
+TEST(TcpTransport, writes_each_line_with_cr_lf) {
+    LoopbackServer server;
+    TcpTransport transport;
+    transport.Open("127.0.0.1", server.Port(), "127.0.0.1");
+    ASSERT_TRUE(server.WaitForClient());
+    transport.WriteLine("NICK bot");
+    transport.WriteLine("");
+    transport.WriteLine("USER u 127.0.0.1 127.0.0.1 :Real name");
+    ASSERT_TRUE(server.WaitForLines(3));
+    EXPECT_EQ(server.Lines(), (std::vector<std::string>{"NICK bot", "",
+                                                        "USER u 127.0.0.1 "
+                                                        "127.0.0.1 :Real name"}));
+}
+
+TEST(TcpTransport, close_wakes_a_reader_blocked_in_another_thread) {
+    LoopbackServer server;
+    TcpTransport transport;
+    transport.Open("127.0.0.1", server.Port(), "");
+    ASSERT_TRUE(server.WaitForClient());
+    auto reader = std::async(std::launch::async, [&] { return ReadUntilError(transport); });
+    EXPECT_EQ(reader.wait_for(100ms), std::future_status::timeout);  // blocked in the read
+    transport.Close();
+    ASSERT_EQ(reader.wait_for(5s), std::future_status::ready);
+    const ReadResult result = reader.get();
+    EXPECT_TRUE(result.lines.empty());
+    EXPECT_FALSE(result.error.empty());
+    EXPECT_FALSE(transport.Connected());
+    EXPECT_THROW(transport.WriteLine("QUIT"), irc::SocketError);
+    EXPECT_TRUE(server.WaitForClientClosed());
+}
+
+TEST(TcpTransport, lines_left_in_the_buffer_are_not_read_after_the_owner_closed) {
+    LoopbackServer server;
+    TcpTransport transport;
+    transport.Open("127.0.0.1", server.Port(), "");
+    ASSERT_TRUE(server.WaitForClient());
+    server.Send("one\r\ntwo\r\n");
+    EXPECT_EQ(transport.ReadLine({}), "one");
+    transport.Close();
+    EXPECT_THROW(transport.ReadLine({}), irc::SocketError);
+}
+
+TEST(TcpTransport, a_read_time_limit_gives_an_empty_line) {
+    LoopbackServer server;
+    TcpTransport transport;
+    transport.Open("127.0.0.1", server.Port(), "");
+    ASSERT_TRUE(server.WaitForClient());
+    ReadSettings settings;
+    settings.readTimeoutMs = 50;
+    EXPECT_EQ(transport.ReadLine(settings), "");
+    EXPECT_TRUE(transport.Connected());
+    server.SendLine("late");
+    EXPECT_EQ(transport.ReadLine(settings), "late");
+}
+
+TEST(TcpTransport, open_failures_raise_socket_errors_with_the_system_text) {
+    // A port that was free a moment ago: nothing listens there.
+    int port = 0;
+    {
+        LoopbackServer probe;
+        port = probe.Port();
+    }
+    struct Case {
+        const char* name;
+        std::string host;
+        std::string boundIp;
+        std::string text;  // empty: any text
+    };
+    const Case cases[] = {
+        {"nobody listens", "127.0.0.1", "", "Connection refused"},
+        {"bound address that is not ours", "127.0.0.1", "not an address!", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TcpTransport transport;
+        try {
+            transport.Open(c.host, port, c.boundIp);
+            ADD_FAILURE() << "no error";
+        } catch (const irc::SocketError& error) {
+            if (!c.text.empty()) {
+                EXPECT_EQ(std::string(error.what()), c.text);
+            }
+            EXPECT_NE(std::string(error.what()), "");
+        }
+        EXPECT_FALSE(transport.Connected());
+    }
+}
+
+TEST(TcpTransport, the_local_address_is_a_dotted_ipv4_address) {
+    TcpTransport transport;
+    const std::string address = transport.LocalAddress();
+    int a, b, c, d;
+    char rest;
+    EXPECT_EQ(std::sscanf(address.c_str(), "%d.%d.%d.%d%c", &a, &b, &c, &d, &rest), 4) << address;
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// The fake reads with the production line buffer, so length limits and line ends behave as on
+// a socket; received data moves from the "wire" into the buffer only when no line is complete.
+#include "tests/support/faketransport.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace testsupport {
+
+namespace {
+
+irc::SocketError NotConnected() {
+    return irc::SocketError(ENOTCONN, std::strerror(ENOTCONN));
+}
+
+}  // namespace
+
+void FakeTransport::Open(const std::string& host, int port, const std::string& boundIp) {
+    std::lock_guard lock(mutex_);
+    host_ = host;
+    port_ = port;
+    boundIp_ = boundIp;
+    if (!script_.openError.empty())
+        throw irc::SocketError(ECONNREFUSED, script_.openError);
+    connected_ = true;
+}
+
+void FakeTransport::Close() {
+    {
+        std::lock_guard lock(mutex_);
+        connected_ = false;
+        closedByClient_ = true;
+    }
+    changed_.notify_all();
+}
+
+void FakeTransport::WriteLine(const std::string& line) {
+    std::lock_guard lock(mutex_);
+    if (!connected_)
+        throw NotConnected();
+    if (script_.failWriteAt >= 0 && static_cast<int>(written_.size()) >= script_.failWriteAt) {
+        throw irc::SocketError(EPIPE, std::strerror(EPIPE));
+    }
+    written_.push_back(line);
+}
+
+std::string FakeTransport::ReadLine(const irc::ReadSettings& settings) {
+    std::unique_lock lock(mutex_);
+    std::string line;
+    for (;;) {
+        if (closedByClient_)
+            throw NotConnected();
+        if (buffer_.TakeLine(line, settings.limits))
+            return line;
+        if (!wire_.empty()) {
+            buffer_.Append(wire_);
+            wire_.clear();
+            continue;
+        }
+        if (serverClosed_) {
+            peerClosedSeen_ = true;
+            connected_ = false;
+            buffer_.Clear();
+            throw irc::ConnectionClosedGracefully();
+        }
+        changed_.wait(lock);
+    }
+}
+
+void FakeTransport::CheckForDisconnect() {
+    std::lock_guard lock(mutex_);
+    if (peerClosedSeen_ && buffer_.Empty())
+        throw irc::ConnectionClosedGracefully();
+}
+
+bool FakeTransport::Connected() const {
+    std::lock_guard lock(mutex_);
+    return connected_;
+}
+
+std::string FakeTransport::LocalAddress() {
+    std::lock_guard lock(mutex_);
+    if (!script_.localAddressError.empty()) {
+        throw irc::SocketError(EADDRNOTAVAIL, script_.localAddressError);
+    }
+    return script_.localAddress;
+}
+
+void FakeTransport::Feed(std::string_view bytes) {
+    {
+        std::lock_guard lock(mutex_);
+        wire_.append(bytes);
+    }
+    changed_.notify_all();
+}
+
+void FakeTransport::FeedLine(std::string_view line) {
+    Feed(std::string(line) + "\r\n");
+}
+
+void FakeTransport::ServerClose() {
+    {
+        std::lock_guard lock(mutex_);
+        serverClosed_ = true;
+    }
+    changed_.notify_all();
+}
+
+std::vector<std::string> FakeTransport::Written() const {
+    std::lock_guard lock(mutex_);
+    return written_;
+}
+
+std::string FakeTransport::Host() const {
+    std::lock_guard lock(mutex_);
+    return host_;
+}
+
+int FakeTransport::Port() const {
+    std::lock_guard lock(mutex_);
+    return port_;
+}
+
+std::string FakeTransport::BoundIp() const {
+    std::lock_guard lock(mutex_);
+    return boundIp_;
+}
+
+bool FakeTransport::ClosedByClient() const {
+    std::lock_guard lock(mutex_);
+    return closedByClient_;
+}
+
+irc::TIdIRC::TransportFactory FakeNetwork::Factory() {
+    return [this] {
+        auto transport = std::make_shared<FakeTransport>(script);
+        std::lock_guard lock(mutex_);
+        made_.push_back(transport);
+        return std::shared_ptr<irc::Transport>(transport);
+    };
+}
+
+std::shared_ptr<FakeTransport> FakeNetwork::Last() const {
+    std::lock_guard lock(mutex_);
+    return made_.empty() ? nullptr : made_.back();
+}
+
+int FakeNetwork::Count() const {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(made_.size());
+}
+
+}  // namespace testsupport

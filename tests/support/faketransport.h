@@ -1,0 +1,83 @@
+// A scripted connection for tests of the IRC client without sockets. FakeNetwork is the
+// client's transport factory: every ConnectToServer gets a new FakeTransport, made from the
+// network's script, and the test reaches it through Last(). The test plays the server: it feeds
+// bytes or lines to the reading side, closes the connection, and reads what the client wrote.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "irc/idirc.h"
+#include "irc/linebuffer.h"
+#include "irc/transport.h"
+
+namespace testsupport {
+
+// How the next transports behave.
+struct FakeTransportScript {
+    std::string localAddress = "127.0.0.2";
+    std::string openError;          // non-empty: Open raises a socket error with this text
+    std::string localAddressError;  // non-empty: LocalAddress raises a socket error with this text
+    int failWriteAt = -1;           // the write with this index (from 0) and later ones fail
+};
+
+class FakeTransport : public irc::Transport {
+  public:
+    explicit FakeTransport(FakeTransportScript script) : script_(std::move(script)) {}
+
+    void Open(const std::string& host, int port, const std::string& boundIp) override;
+    void Close() override;
+    void WriteLine(const std::string& line) override;
+    std::string ReadLine(const irc::ReadSettings& settings) override;
+    void CheckForDisconnect() override;
+    bool Connected() const override;
+    std::string LocalAddress() override;
+
+    // ---- the server's side
+    void Feed(std::string_view bytes);
+    void FeedLine(std::string_view line);  // adds CR LF
+    // The server closes: what was fed is still read, then the reading side ends gracefully.
+    void ServerClose();
+
+    // ---- what the client did
+    std::vector<std::string> Written() const;  // lines without their CR LF
+    std::string Host() const;
+    int Port() const;
+    std::string BoundIp() const;
+    bool ClosedByClient() const;
+
+  private:
+    FakeTransportScript script_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::string host_;
+    int port_ = 0;
+    std::string boundIp_;
+    bool connected_ = false;
+    bool closedByClient_ = false;
+    bool serverClosed_ = false;
+    bool peerClosedSeen_ = false;
+    std::string wire_;  // fed, not yet received
+    irc::LineBuffer buffer_;
+    std::vector<std::string> written_;
+};
+
+class FakeNetwork {
+  public:
+    FakeTransportScript script;
+
+    // The factory to give the client; the network must outlive the client.
+    irc::TIdIRC::TransportFactory Factory();
+    std::shared_ptr<FakeTransport> Last() const;
+    int Count() const;
+
+  private:
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<FakeTransport>> made_;
+};
+
+}  // namespace testsupport

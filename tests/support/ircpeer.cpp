@@ -1,0 +1,122 @@
+// The peer works on the calling thread only: it reads when a test waits, nothing in between.
+#include "tests/support/ircpeer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace testsupport {
+
+IrcPeer::IrcPeer(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return;
+    }
+    fd_ = fd;
+}
+
+IrcPeer::~IrcPeer() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool IrcPeer::Register(const std::string& nick, std::chrono::milliseconds timeout) {
+    if (!SendLine("NICK " + nick) || !SendLine("USER " + nick + " 0 * :Test peer " + nick)) {
+        return false;
+    }
+    return WaitForCommand("001", timeout).has_value();
+}
+
+bool IrcPeer::SendLine(std::string_view line) {
+    if (fd_ < 0)
+        return false;
+    const std::string data = std::string(line) + "\r\n";
+    std::size_t sent = 0;
+    while (sent < data.size()) {
+        const ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string IrcPeer::CommandOf(const std::string& line) {
+    std::size_t start = 0;
+    if (!line.empty() && line[0] == ':') {
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string::npos)
+            return std::string();
+        start = blank + 1;
+    }
+    const std::size_t end = line.find(' ', start);
+    return line.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+bool IrcPeer::ReadSome(std::chrono::milliseconds timeout) {
+    if (fd_ < 0)
+        return false;
+    pollfd entry{fd_, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(timeout.count()));
+    if (ready <= 0)
+        return false;
+    char buffer[4096];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+        ::close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    partial_.append(buffer, static_cast<std::size_t>(n));
+    std::size_t lf;
+    while ((lf = partial_.find('\n')) != std::string::npos) {
+        std::string line = partial_.substr(0, lf);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        partial_.erase(0, lf + 1);
+        if (CommandOf(line) == "PING") {
+            const std::size_t blank = line.find(' ', line[0] == ':' ? line.find(' ') + 1 : 0);
+            SendLine("PONG" + (blank == std::string::npos ? std::string() : line.substr(blank)));
+        }
+        lines_.push_back(std::move(line));
+    }
+    return true;
+}
+
+std::optional<std::string> IrcPeer::WaitForLine(
+    const std::function<bool(const std::string&)>& match, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        while (next_ < lines_.size()) {
+            const std::string& line = lines_[next_++];
+            if (match(line))
+                return line;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || fd_ < 0)
+            return std::nullopt;
+        ReadSome(left);
+    }
+}
+
+std::optional<std::string> IrcPeer::WaitForCommand(std::string_view command,
+                                                   std::chrono::milliseconds timeout) {
+    return WaitForLine([&](const std::string& line) { return CommandOf(line) == command; },
+                       timeout);
+}
+
+}  // namespace testsupport

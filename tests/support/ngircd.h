@@ -1,0 +1,48 @@
+// A real IRC server for integration tests: ngircd on 127.0.0.1, on a free port, with its own
+// temporary configuration, run in the foreground as a child process and stopped with the object.
+#pragma once
+
+#include <sys/types.h>
+#include <string>
+
+namespace testsupport {
+
+struct NgircdOptions {
+    // Write a message-of-the-day file, so that the server sends 375, 372 and 376 after the
+    // welcome; without it the server answers 422 (no MOTD).
+    bool motd = false;
+    std::string motdText = "Welcome to the Parlo test server.";
+    // Global connection password (PASS); empty: none.
+    std::string password;
+    std::string serverName = "irc.parlo.test";
+};
+
+class NgircdServer {
+  public:
+    static constexpr const char* Binary = "/usr/sbin/ngircd";
+
+    explicit NgircdServer(NgircdOptions options = {});
+    ~NgircdServer();
+    NgircdServer(const NgircdServer&) = delete;
+    NgircdServer& operator=(const NgircdServer&) = delete;
+
+    // True when the server accepts connections; otherwise Error() says why.
+    bool Started() const { return pid_ > 0; }
+    const std::string& Error() const { return error_; }
+    int Port() const { return port_; }
+    const std::string& Name() const { return options_.serverName; }
+    // The server's own log (its standard output and error), for failure messages.
+    std::string Log() const;
+
+  private:
+    bool StartOnce();
+    void Stop();
+
+    NgircdOptions options_;
+    std::string dir_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+    std::string error_;
+};
+
+}  // namespace testsupport
