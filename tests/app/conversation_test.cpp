@@ -18,6 +18,7 @@
 #include "app/userfiles.h"
 #include "platform/textfile.h"
 #include "profiles/profilefile.h"
+#include "tests/support/scriptedclient.h"
 
 namespace fs = std::filesystem;
 using profiles::Setting;
@@ -39,7 +40,8 @@ std::vector<std::string> FileLines(const std::string& path) {
 // wait, as the operator can.
 class RecordingHost : public app::ConversationHost {
   public:
-    RecordingHost() {
+    RecordingHost() : RecordingHost(ownClient_) {}
+    explicit RecordingHost(irc::TIdIRC& client) : client_(client) {
         client_.Events.OnError = [this](irc::TIdIRC&, irc::TIdIRCUser*, const std::string&,
                                         const std::string& error) { sendErrors.push_back(error); };
     }
@@ -59,12 +61,13 @@ class RecordingHost : public app::ConversationHost {
 
     std::vector<std::string> memo;
     std::vector<std::int32_t> waits;
-    std::vector<std::string> sendErrors;  // one per send attempted while not connected
+    std::vector<std::string> sendErrors;  // OnError reports: one per send while not connected
     std::function<void()> duringWait;
     std::function<void(const std::string&)> onMemo;
 
   private:
-    irc::TIdIRC client_;
+    irc::TIdIRC ownClient_;
+    irc::TIdIRC& client_;
 };
 
 // A base folder with a loaded profile "bot" and a small knowledge base: "hello" is topic 3,
@@ -99,10 +102,12 @@ class ConversationTest : public ::testing::Test {
         profiles::Profile(state.BaseDir, state.CurrentProfile).Write(setting, value);
     }
 
-    void Receive(const std::string& nick, const std::string& command, const std::string& content) {
+    void Receive(const std::string& nick, const std::string& command, const std::string& content,
+                 app::ConversationHost* through = nullptr) {
         irc::TIdIRCUser user;
         user.Nick = nick;
-        app::HandleReceivedLine(state, host, &user, command, content);
+        app::HandleReceivedLine(state, through != nullptr ? *through : host, &user, command,
+                                content);
     }
 
     std::string LogPath(const std::string& nick) const {
@@ -123,6 +128,19 @@ class ConversationTest : public ::testing::Test {
 std::string WithoutTime(const std::string& line) {
     const auto close = line.find("] ");
     return line.front() == '[' && close != std::string::npos ? line.substr(close + 2) : line;
+}
+
+// How many descriptors of this process name the file.
+int OpenHandlesTo(const std::string& path) {
+    const fs::path target = fs::canonical(path);
+    int count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (fs::read_symlink(entry.path(), error) == target) {
+            ++count;
+        }
+    }
+    return count;
 }
 
 constexpr const char* kNotConnected = "Not connected to server.";
@@ -464,4 +482,135 @@ TEST_F(ConversationTest, join_in_private_is_answered_and_nothing_joined) {
     EXPECT_EQ(host.sendErrors.size(), 1u) << "only the answer";
     EXPECT_EQ(FileLines(state.BaseDir + "UnknownReply.log"),
               std::vector<std::string>{"!join #other key"});
+}
+
+namespace {
+
+// The same with a client connected to a scripted server, so that the lines on the wire can be
+// compared byte for byte.
+class ConversationWireTest : public ConversationTest {
+  protected:
+    void SetUp() override {
+        ConversationTest::SetUp();
+        scripted.Connect();
+        registration = scripted.Server().Written().size();
+    }
+    void ReceiveOnWire(const std::string& nick, const std::string& command,
+                       const std::string& content) {
+        Receive(nick, command, content, &wire);
+    }
+    // What the handler sent, registration left out.
+    std::vector<std::string> Sent() const {
+        const auto all = scripted.network.Last()->Written();
+        return {all.begin() + static_cast<std::ptrdiff_t>(registration), all.end()};
+    }
+
+    testsupport::ScriptedClient scripted;
+    RecordingHost wire{scripted.client};
+    std::size_t registration = 0;
+};
+
+}  // namespace
+
+TEST_F(ConversationWireTest, mirrors_go_to_the_command_channel_around_the_delay_then_the_answer) {
+    Set(Setting::PasteQuerys, "TRUE");
+    Set(Setting::CommandChannel, "#ops");
+    Set(Setting::CharTime, "5");
+    std::vector<std::string> sentDuringWait;
+    int logHandlesDuringWait = 0;
+    wire.duringWait = [&] {
+        sentDuringWait = Sent();
+        logHandlesDuringWait = OpenHandlesTo(LogPath("ann"));
+    };
+    ReceiveOnWire("ann", "PRIVMSG", "Parlomat :hello");
+
+    const std::string queryMirror = "PRIVMSG #ops :" + app::QueryMirror("ann", "hello");
+    EXPECT_EQ(sentDuringWait, std::vector<std::string>{queryMirror});
+    EXPECT_EQ(Sent(), (std::vector<std::string>{
+                          queryMirror,
+                          "PRIVMSG #ops :" + app::AnswerMirror("ann", "Hi there!"),
+                          "PRIVMSG ann :Hi there!",
+                      }));
+    EXPECT_EQ(wire.waits, std::vector<std::int32_t>{45});
+    EXPECT_EQ(logHandlesDuringWait, 1) << "the log is held open across the delay";
+    EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0);
+    EXPECT_TRUE(wire.sendErrors.empty());
+}
+
+TEST_F(ConversationWireTest, join_sends_channel_and_key_words) {
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {"channel and key", "#Parlo-M4T :!JOIN #other key", "JOIN #other key"},
+        {"channel only", "#Parlo-M4T :!join #other", "JOIN #other"},
+        {"words after the key are ignored", "#Parlo-M4T :!join #a k more words", "JOIN #a k"},
+        {"no channel word", "#Parlo-M4T :!join", "JOIN "},
+        {"content without colon is all words", "#Parlo-M4T !join", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = Sent().size();
+        ReceiveOnWire("eve", "PRIVMSG", c.content);
+        const auto sent = Sent();
+        if (c.sent == nullptr) {
+            EXPECT_EQ(sent.size(), before);
+        } else {
+            ASSERT_EQ(sent.size(), before + 1);
+            EXPECT_EQ(sent.back(), c.sent);
+        }
+    }
+}
+
+TEST_F(ConversationWireTest, failing_send_ends_the_line_with_the_log_closed) {
+    struct Case {
+        const char* name;
+        bool paste;
+        int failAtSend;  // index of the handler's first send that fails
+        std::size_t logLines;
+        std::size_t waits;
+    };
+    const Case cases[] = {
+        {"answer fails", false, 0, 2, 1},
+        {"query mirror fails", true, 0, 1, 0},
+        {"answer mirror fails", true, 1, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(app::UserDir(state.BaseDir, "ann"));
+        Set(Setting::PasteQuerys, c.paste ? "TRUE" : "FALSE");
+        scripted.network.script.failWriteAt = static_cast<int>(registration) + c.failAtSend;
+        scripted.Connect();  // a fresh connection with the new script
+        wire.memo.clear();
+        wire.waits.clear();
+        ReceiveOnWire("ann", "PRIVMSG", "Parlomat :hello");
+
+        ASSERT_EQ(wire.memo.size(), 2u);
+        EXPECT_EQ(wire.memo[1].rfind("*** ", 0), 0u) << wire.memo[1];
+        EXPECT_EQ(FileLines(LogPath("ann")).size(), c.logLines);
+        EXPECT_EQ(wire.waits.size(), c.waits);
+        EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0) << "the log was left open";
+    }
+}
+
+TEST_F(ConversationWireTest, server_closing_during_the_delay_costs_only_the_answer) {
+    Set(Setting::PasteQuerys, "TRUE");
+    Set(Setting::CharTime, "1");
+    wire.duringWait = [&] {
+        scripted.Server().ServerClose();
+        scripted.PumpUntil([&] { return !scripted.client.IsConnected(); });
+    };
+    ReceiveOnWire("ann", "PRIVMSG", "Parlomat :hello");
+
+    EXPECT_FALSE(scripted.client.IsConnected());
+    const auto log = FileLines(LogPath("ann"));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(WithoutTime(log[1]), "<Parlomat> Hi there!");
+    // The query mirror went out; the answer mirror and the answer were reported as not sent.
+    EXPECT_EQ(Sent().size(), 1u);
+    EXPECT_EQ(wire.sendErrors, (std::vector<std::string>{kNotConnected, kNotConnected}));
+    EXPECT_EQ(wire.memo, std::vector<std::string>{"Parlomat :hello"});
+    EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0);
 }
