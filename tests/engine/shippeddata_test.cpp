@@ -1,0 +1,220 @@
+// The knowledge base shipped in data/: it loads, every topic is answerable, every pattern can
+// match, placeholders are filled, and everyday messages find their topic.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/delimitedlist.h"
+#include "engine/knowledgebase.h"
+#include "engine/matcher.h"
+#include "engine/replyselection.h"
+#include "platform/wholenumber.h"
+#include "tests/engine/enginetesting.h"
+
+namespace {
+
+using engine::KnowledgeBase;
+using engine::kTableSize;
+
+const char* const kPlaceholders[] = {"[NAME]",     "[LOCATION]",  "[SIZE]",
+                                     "[EYECOLOR]", "[HAIRCOLOR]", "[FIGURE]",
+                                     "[AGE]",      "[SEX]",       "[HOBBIES]"};
+
+std::string DataFolder() {
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data")
+               .string() +
+           "/";
+}
+
+class ShippedData : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        knowledge_ = new KnowledgeBase();
+        engine::LoadKnowledgeBase(*knowledge_, DataFolder());
+    }
+    static void TearDownTestSuite() {
+        delete knowledge_;
+        knowledge_ = nullptr;
+    }
+    const KnowledgeBase& Knowledge() const { return *knowledge_; }
+
+    // The answer-list numbers of every part of every alternative of the group's reaction.
+    static std::vector<std::vector<int>> Alternatives(const std::string& reaction) {
+        std::vector<std::vector<int>> result;
+        for (int a = 1; a <= engine::CountItems(reaction, ';'); ++a) {
+            const std::string alternative = engine::GetItem(reaction, a, ';');
+            std::vector<int> parts;
+            for (int p = 1; p <= engine::CountItems(alternative, '+'); ++p)
+                parts.push_back(
+                    platform::ParseWholeNumber(engine::GetItem(alternative, p, '+'), true));
+            result.push_back(parts);
+        }
+        return result;
+    }
+
+  private:
+    static KnowledgeBase* knowledge_;
+};
+
+KnowledgeBase* ShippedData::knowledge_ = nullptr;
+
+TEST_F(ShippedData, files_are_windows_text_with_a_comment_first) {
+    for (const char* name : {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2"}) {
+        SCOPED_TRACE(name);
+        const std::string bytes = enginetesting::ReadBytes(DataFolder() + name);
+        ASSERT_FALSE(bytes.empty());
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\n') {
+                ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << "bare LF at byte " << i;
+            }
+        }
+        EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+        const std::string first = bytes.substr(0, bytes.find("\r\n"));
+        EXPECT_EQ(first.find(" = "), std::string::npos) << first;
+    }
+}
+
+TEST_F(ShippedData, has_many_answers_for_no_match_and_for_repeats) {
+    EXPECT_GE(Knowledge().Answers(1).size(), 8u);
+    EXPECT_GE(Knowledge().Answers(2).size(), 5u);
+}
+
+TEST_F(ShippedData, answers_every_topic_from_lists_that_have_answers) {
+    int topics = 0;
+    for (int g = 1; g <= kTableSize; ++g) {
+        SCOPED_TRACE("group " + std::to_string(g));
+        const bool hasPatterns = !Knowledge().Keywords(g).empty();
+        EXPECT_EQ(hasPatterns, !Knowledge().Reaction(g).empty())
+            << "patterns and reaction go together";
+        if (!hasPatterns)
+            continue;
+        ++topics;
+        EXPECT_GE(Knowledge().Keywords(g).size(), 3u);
+        for (const auto& parts : Alternatives(Knowledge().Reaction(g))) {
+            for (int list : parts) {
+                ASSERT_GE(list, 1);
+                ASSERT_LE(list, kTableSize);
+                EXPECT_FALSE(Knowledge().Answers(list).empty()) << "list " << list;
+            }
+        }
+    }
+    EXPECT_GE(topics, 40);
+}
+
+TEST_F(ShippedData, has_patterns_whose_words_a_message_can_hold) {
+    for (int g = 1; g <= kTableSize; ++g) {
+        for (const std::string& pattern : Knowledge().Keywords(g)) {
+            SCOPED_TRACE(pattern);
+            std::string message = pattern;
+            for (char& c : message)
+                if (c == '*')
+                    c = ' ';
+            // A pattern's own words, written as a message, must match it: no empty word, no
+            // capital, no byte that normalising removes.
+            EXPECT_EQ(engine::NormaliseMessage(message), message);
+            EXPECT_TRUE(engine::MatchPattern(pattern, message));
+        }
+    }
+}
+
+TEST_F(ShippedData, fills_every_placeholder_of_every_answer) {
+    std::set<std::string> used;
+    for (int n = 1; n <= kTableSize; ++n) {
+        for (const std::string& answer : Knowledge().Answers(n)) {
+            SCOPED_TRACE(answer);
+            for (const char* placeholder : kPlaceholders) {
+                const std::size_t first = answer.find(placeholder);
+                if (first == std::string::npos)
+                    continue;
+                used.insert(placeholder);
+                EXPECT_EQ(answer.find(placeholder, first + 1), std::string::npos)
+                    << "only the first is filled";
+            }
+        }
+    }
+    EXPECT_EQ(used.size(), std::size(kPlaceholders)) << "every placeholder is shown off";
+
+    // In a composite answer a placeholder is filled once, so only one part may hold it.
+    for (int g = 1; g <= kTableSize; ++g) {
+        for (const auto& parts : Alternatives(Knowledge().Reaction(g))) {
+            if (parts.size() < 2)
+                continue;
+            for (const char* placeholder : kPlaceholders) {
+                int listsHolding = 0;
+                for (int list : parts) {
+                    bool holds = false;
+                    for (const std::string& answer : Knowledge().Answers(list))
+                        holds = holds || answer.find(placeholder) != std::string::npos;
+                    listsHolding += holds;
+                }
+                EXPECT_LE(listsHolding, 1) << "group " << g << " " << placeholder;
+            }
+        }
+    }
+}
+
+TEST_F(ShippedData, finds_the_topic_of_everyday_messages) {
+    struct Case {
+        const char* name;
+        const char* message;
+        const char* pattern;  // a pattern of the expected topic
+    };
+    const Case cases[] = {
+        {"greeting", "Hello there!", "hello"},
+        {"how are you", "Hi, how are you?", "how*are*you"},
+        {"name", "What's your name?", "whats*your*name"},
+        {"age", "How old are you?", "how*old*are*you"},
+        {"where from", "Where are you from?", "where*are*you*from"},
+        {"hobbies", "What are your hobbies?", "your*hobbies"},
+        {"weather", "Nice weather today, isn't it?", "weather"},
+        {"music", "Do you like music?", "music"},
+        {"films", "Seen a good movie lately?", "movie"},
+        {"food", "I'm so hungry", "hungry"},
+        {"pets", "I have a dog", "dog"},
+        {"robot", "Are you a bot?", "are*you*a*bot"},
+        {"thanks", "Thank you!", "thank*you"},
+        {"insult", "You are stupid", "stupid"},
+        {"goodbye", "Bye, see you later", "bye"},
+        {"sex", "Are you a boy or a girl?", "boy*or*girl"},
+        {"joke", "Tell me a joke", "tell*me*a*joke"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int expectedGroup = 0;
+        for (int g = 1; g <= kTableSize && !expectedGroup; ++g)
+            for (const std::string& pattern : Knowledge().Keywords(g))
+                if (pattern == c.pattern)
+                    expectedGroup = g;
+        ASSERT_NE(expectedGroup, 0) << "no topic has the pattern " << c.pattern;
+        const std::vector<int> candidates = Knowledge().Patterns().MatchingGroups(c.message);
+        EXPECT_NE(std::find(candidates.begin(), candidates.end(), expectedGroup), candidates.end());
+    }
+}
+
+TEST_F(ShippedData, replies_to_every_pattern_without_error_or_unfilled_placeholder) {
+    enginetesting::TempFolder folder;
+    enginetesting::WriteBytes(folder / "bot.ini",
+                              "[Debug]\r\nSaveUnknownReply=FALSE\r\n[Person]\r\nSex=0\r\n");
+    const profiles::Profile profile(folder / "bot.ini");
+    engine::ClockRandom random;
+    for (int round = 0; round < 3; ++round) {
+        engine::UsedFlags flags;
+        for (int g = 1; g <= kTableSize; ++g) {
+            for (const std::string& pattern : Knowledge().Keywords(g)) {
+                std::string message = pattern;
+                for (char& c : message)
+                    if (c == '*')
+                        c = ' ';
+                SCOPED_TRACE(message);
+                engine::ReplyContext context{Knowledge(), flags, profile, folder.Path(), random};
+                const std::string answer = engine::ChooseReply(message, context);
+                EXPECT_FALSE(answer.empty());
+                EXPECT_EQ(answer.find('['), std::string::npos) << answer;
+            }
+        }
+    }
+}
+
+}  // namespace
