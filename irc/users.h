@@ -1,6 +1,7 @@
 // The client's user table: reference-counted records of the people the client hears from.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,10 +38,13 @@ public:
     void Release(TIdIRCUser* user);
     // Destroys every record.
     void Clear();
+    // Grows with every Clear(): a holder that let a handler run can tell that its record is gone.
+    std::uint64_t Generation() const { return generation_; }
 
 private:
     TIdIRC* owner_;
     std::vector<std::unique_ptr<TIdIRCUser>> items_;
+    std::uint64_t generation_ = 0;
 };
 
 }  // namespace irc

@@ -1,0 +1,350 @@
+// The numeric replies, as one table: for each numeric (or range) the reply name that OnSystem
+// carries, how its content text is composed from the line, and the effects on the client that
+// come before or after the event. A numeric that is not in the table is an unknown command.
+#include "irc/numerics.h"
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "irc/idirc.h"
+#include "irc/modes.h"
+
+namespace irc {
+namespace {
+
+const std::string& P(const TIdIRC& client, int n) {
+    return client.Tokens[static_cast<std::size_t>(n + 1)];
+}
+
+// ---- content texts
+
+// Parameter references of a content format: P1..P28, or one of these.
+constexpr int kContent = -1;  // LineContent
+constexpr int kPrefix = -2;   // the whole prefix (slot 0)
+
+const std::string& Part(const TIdIRC& client, int ref) {
+    if (ref == kContent)
+        return client.LineContent;
+    if (ref == kPrefix)
+        return client.Tokens[0];
+    return P(client, ref);
+}
+
+// Fills each "%s" of format with the next referenced text.
+std::string Compose(const TIdIRC& client, std::string_view format, const std::array<int, 7>& refs) {
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
+            out += Part(client, refs[next++]);
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+bool SameAsciiUpper(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; };
+        if (up(a[i]) != up(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// 391: the server's time. Some servers put their own name in front of the time text.
+std::string TimeContent(const TIdIRC& client) {
+    const std::string& server = client.Tokens[0];
+    const std::string& time = SameAsciiUpper(P(client, 2), server) ? P(client, 3) : P(client, 2);
+    return server + " :" + time;
+}
+
+// ---- effects
+
+using Effect = void (*)(TIdIRC&, TIdIRCUser*);
+
+void Welcome(TIdIRC& client, TIdIRCUser*) {
+    client.ServerName = client.SenderAddress;
+    client.SetState(stOnline);
+}
+
+void MotdStarts(TIdIRC& client, TIdIRCUser*) {
+    client.SetState(stOnline);
+}
+
+void AwayReply(TIdIRC& client, TIdIRCUser* user) {
+    user->Reason = P(client, 3);
+    Raise(client.Events.OnAway, client, user);
+}
+
+void UnAway(TIdIRC& client, TIdIRCUser*) {
+    client.Away = false;
+    Raise(client.Events.OnUnAway, client, P(client, 2));
+}
+
+void NowAway(TIdIRC& client, TIdIRCUser*) {
+    client.Away = true;
+    Raise(client.Events.OnNowAway, client, P(client, 2));
+}
+
+// Channel lists come as 321, many 322, 323; the host gets the growing buffer in batches of 40,
+// each later batch starting with the last entry of the one before.
+void ListStarts(TIdIRC& client, TIdIRCUser*) {
+    if (!client.Events.OnList)
+        return;
+    client.ListBuffer.clear();
+    client.ListPosition = 0;
+    client.Events.OnList(client, client.ListBuffer, 0, false);
+}
+
+void ListEntry(TIdIRC& client, TIdIRCUser*) {
+    if (!client.Events.OnList)
+        return;
+    client.ListBuffer.push_back(P(client, 2) + ' ' + P(client, 3) + ' ' + P(client, 4));
+    const auto count = static_cast<std::int32_t>(client.ListBuffer.size());
+    if (count - client.ListPosition == 40) {
+        client.Events.OnList(client, client.ListBuffer, client.ListPosition, false);
+        client.ListPosition = count - 1;
+    }
+}
+
+void ListEnds(TIdIRC& client, TIdIRCUser*) {
+    Raise(client.Events.OnList, client, client.ListBuffer, client.ListPosition, true);
+    client.ListBuffer.clear();
+    client.ListPosition = 0;
+}
+
+void ChannelModesReply(TIdIRC& client, TIdIRCUser*) {
+    const std::string& name = P(client, 2);
+    if (client.Events.OnChannelMode) {
+        std::string text = P(client, 3);
+        for (int n = 4; n <= TokenSlots - 2; ++n) {
+            const std::string& param = P(client, n);
+            if (!param.empty())
+                text.append(1, ' ').append(param);
+        }
+        client.Events.OnChannelMode(client, nullptr, client.Channels.Find(name), name, text);
+    }
+    ApplyChannelModes(client, name, P(client, 3), 5);
+}
+
+void NoTopic(TIdIRC& client, TIdIRCUser*) {
+    TIdIRCChannel* channel = client.Channels.Find(P(client, 2));
+    if (channel == nullptr)
+        return;
+    channel->SetTopic({});
+    Raise(client.Events.OnNoTopic, client, channel, P(client, 3));
+}
+
+void TopicReply(TIdIRC& client, TIdIRCUser* user) {
+    TIdIRCChannel* channel = client.Channels.Find(P(client, 2));
+    if (channel != nullptr)
+        channel->SetTopic(P(client, 3));
+    Raise(client.Events.OnTopic, client, user, channel, P(client, 2), P(client, 3));
+}
+
+void Inviting(TIdIRC& client, TIdIRCUser*) {
+    Raise(client.Events.OnInviting, client, P(client, 2), P(client, 3));
+}
+
+// 353: the entries of a names list, split at every blank ("@" and "+" mark operators and
+// voiced members); one cuNames for the whole line.
+void NamesList(TIdIRC& client, TIdIRCUser*) {
+    TIdIRCChannel* channel = client.Channels.Find(P(client, 3));
+    if (channel == nullptr)
+        return;
+    std::string_view names = P(client, 4);
+    for (;;) {
+        const auto blank = names.find(' ');
+        channel->AddMember(names.substr(0, blank), std::string_view());
+        if (blank == std::string_view::npos)
+            break;
+        names.remove_prefix(blank + 1);
+    }
+    channel->RaiseUpdate(cuNames, nullptr, 0);
+}
+
+// The channel is looked up after OnSystem, so that a handler cannot leave us a removed record.
+void NamesEnd(TIdIRC& client, TIdIRCUser*) {
+    if (client.Events.OnNames) {
+        client.Events.OnNames(client, client.Users, client.Channels.Find(P(client, 2)));
+    }
+}
+
+void Links(TIdIRC& client, TIdIRCUser*) {
+    if (!client.Events.OnLinks)
+        return;
+    const std::string& info = P(client, 4);
+    const auto blank = info.find(' ');
+    const std::string hops = blank == std::string::npos ? std::string() : info.substr(0, blank);
+    const std::string rest = blank == std::string::npos ? info : info.substr(blank + 1);
+    client.Events.OnLinks(client, P(client, 3), P(client, 2), hops, rest);
+}
+
+void ErrorReply(TIdIRC& client, TIdIRCUser* user) {
+    Raise(client.Events.OnError, client, user, client.LineCommand, client.LineContent);
+}
+
+void NickRefused(TIdIRC& client, TIdIRCUser* user) {
+    ErrorReply(client, user);
+    if (client.State() == stRegistering)
+        NickFallback(client);
+}
+
+// ---- the table
+
+// The reply name of rows whose OnSystem carries the numeric as it was received.
+constexpr const char* kAsReceived = "";
+
+struct NumericRow {
+    int first;
+    int last;
+    const char* reply;   // nullptr: no OnSystem
+    const char* format;  // "%s" filled from refs, in order
+    std::array<int, 7> refs;
+    Effect before;
+    Effect after;
+    std::string (*compose)(const TIdIRC&);  // instead of format, when set
+};
+
+constexpr NumericRow Row(int first, int last, const char* reply, const char* format,
+                         std::initializer_list<int> refs, Effect before = nullptr,
+                         Effect after = nullptr) {
+    NumericRow row{first, last, reply, format, {}, before, after, nullptr};
+    std::size_t i = 0;
+    for (const int ref : refs)
+        row.refs[i++] = ref;
+    return row;
+}
+
+constexpr NumericRow Silent(int first, int last, Effect effect) {
+    return NumericRow{first, last, nullptr, nullptr, {}, effect, nullptr, nullptr};
+}
+
+constexpr NumericRow kNumerics[] = {
+    Row(1, 4, "WELCOME", "%s", {kContent}, Welcome),
+    Row(6, 7, "MAP", "%s", {2}),
+    Row(200, 206, "TRACE", "%s", {kContent}),
+    Row(208, 208, "TRACE", "%s", {kContent}),
+    Row(211, 216, "STATS", "%s", {kContent}),
+    Row(218, 218, "STATS", "%s", {kContent}),
+    Row(219, 219, "STATS", "%s %s", {2, 3}),
+    Row(221, 221, "UMODE", "%s %s", {1, 2}),
+    Row(241, 244, "STATS", "%s", {kContent}),
+    Row(250, 255, "LUSER", "%s %s", {2, 3}),
+    Row(256, 259, "ADMIN", "%s", {kContent}),
+    Row(261, 261, "TRACE", "%s", {kContent}),
+    Row(265, 266, "LUSER", "%s", {2}),
+    Silent(301, 301, AwayReply),
+    Row(302, 302, "USERHOST", "%s", {2}),
+    Row(303, 303, "ISON", "%s", {2}),
+    Silent(305, 305, UnAway),
+    Silent(306, 306, NowAway),
+    Row(307, 307, "WHOIS", "%s %s", {2, 3}),
+    Row(311, 311, "WHOIS", "%s is %s@%s %s %s", {2, 3, 4, 5, 6}),
+    Row(312, 312, "WHOIS", "%s is using %s %s", {2, 3, 4}),
+    Row(313, 313, "WHOIS", "%s %s", {2, 3}),
+    Row(314, 314, "WHOWAS", "%s was %s@%s %s %s", {2, 3, 4, 5, 6}),
+    Row(315, 315, "WHO", "%s :%s", {2, 3}),
+    Row(317, 317, "WHOIS", "%s has been idle %s seconds, signed on at %s", {2, 3, 4}),
+    Row(318, 318, "WHOIS", "%s :%s", {2, 3}),
+    Row(319, 319, "WHOIS", "%s is on %s", {2, 3}),
+    Row(321, 321, "LIST", "Start of LIST", {}, ListStarts),
+    Silent(322, 322, ListEntry),
+    Row(323, 323, "LIST", "%s", {2}, nullptr, ListEnds),
+    Silent(324, 324, ChannelModesReply),
+    Row(329, 329, kAsReceived, "%s", {kContent}),
+    Silent(331, 331, NoTopic),
+    Silent(332, 332, TopicReply),
+    Silent(341, 341, Inviting),
+    Row(342, 342, "SUMMON", "%s has been summoned", {2}),
+    Row(351, 351, "VERSION", "%s %s %s", {2, 3, 4}),
+    // The WHO reply's parameters are target, channel, user, host, server, nick, flags, and the
+    // hop count with the real name; the content reads like a line of a who listing:
+    // "#room bob id@host.example srv H :0 Bob Example".
+    Row(352, 352, "WHO", "%s %s %s@%s %s %s :%s", {2, 6, 3, 4, 5, 7, 8}),
+    Row(353, 353, "NAMES", "%s :%s", {3, 4}, nullptr, NamesList),
+    Silent(364, 364, Links),
+    Row(365, 365, "LINKS", "%s %s", {2, 3}),
+    Row(366, 366, "NAMES", "%s :%s", {2, 3}, nullptr, NamesEnd),
+    Row(367, 367, "BANS", "%s %s", {2, 3}),
+    Row(368, 368, "BANS", "%s :%s", {2, 3}),
+    Row(369, 369, "WHOWAS", "%s :%s", {2, 3}),
+    Row(371, 371, "INFO", "%s", {2}),
+    Row(372, 372, "MOTD", "%s", {2}),
+    Row(374, 374, "INFO", "%s", {2}),
+    Row(375, 375, "MOTD", "%s", {2}, MotdStarts),
+    Row(376, 376, "MOTD", "%s", {2}),
+    Row(381, 381, "OPER", "%s", {2}),
+    Row(382, 382, "REHASH", "%s :%s", {2, 3}),
+    NumericRow{391, 391, "TIME", nullptr, {}, nullptr, nullptr, TimeContent},
+    Row(392, 395, "USERS", "%s", {2}),
+    Silent(401, 430, ErrorReply),
+    Silent(431, 433, NickRefused),
+    Silent(434, 502, ErrorReply),
+    Row(614, 614, "WHOIS", "%s", {2}),
+};
+
+constexpr int kNoRow = 0xFF;
+
+// Numerics have three digits on the wire; a direct index from value to row keeps the lookup
+// out of the way of every MOTD and names line.
+constexpr std::array<std::uint8_t, 1000> MakeRowIndex() {
+    std::array<std::uint8_t, 1000> index{};
+    index.fill(kNoRow);
+    for (std::size_t r = 0; r < std::size(kNumerics); ++r) {
+        for (int n = kNumerics[r].first; n <= kNumerics[r].last; ++n) {
+            index[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(r);
+        }
+    }
+    return index;
+}
+
+constexpr std::array<std::uint8_t, 1000> kRowIndex = MakeRowIndex();
+
+}  // namespace
+
+void HandleNumeric(TIdIRC& client, TIdIRCUser* user, std::int32_t code) {
+    const int r = (code >= 0 && code < 1000) ? kRowIndex[static_cast<std::size_t>(code)] : kNoRow;
+    if (r == kNoRow) {
+        Raise(client.Events.OnUnknownCommand, client, user, client.LineCommand, client.LineContent);
+        return;
+    }
+    const NumericRow& row = kNumerics[r];
+    if (row.before != nullptr)
+        row.before(client, user);
+    if (row.reply != nullptr && client.Events.OnSystem) {
+        const std::string content =
+            row.compose != nullptr ? row.compose(client) : Compose(client, row.format, row.refs);
+        const std::string reply = row.reply == kAsReceived ? client.LineCommand : row.reply;
+        client.Events.OnSystem(client, user, code, reply, content);
+    }
+    if (row.after != nullptr)
+        row.after(client, user);
+}
+
+void NickFallback(TIdIRC& client) {
+    if (client.CurrentNick == client.nick_) {
+        client.CurrentNick = client.altNick_;
+    } else if (client.CurrentNick == client.altNick_) {
+        if (client.Events.OnNicksInUse) {
+            client.Events.OnNicksInUse(client, client.CurrentNick);
+        } else {
+            client.CurrentNick.clear();
+        }
+    }
+    if (client.CurrentNick.empty()) {
+        client.CloseConnection(true);
+    } else {
+        client.SetNick(std::string(client.CurrentNick));  // while connected: sends NICK
+    }
+}
+
+}  // namespace irc

@@ -1,0 +1,48 @@
+// The one comparison of nicks and channel names: equal without regard to letter case, where the
+// letters are those of Windows-1252 (ASCII A-Z, the accented capitals and the four capitals
+// outside the Latin-1 block). It runs for every entry of every table scan, so it allocates
+// nothing and folds through a 256-byte table.
+#include <array>
+#include <cstdint>
+
+#include "irc/channels.h"
+
+namespace irc {
+namespace {
+
+constexpr std::array<unsigned char, 256> MakeFoldTable() {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[c] = static_cast<unsigned char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = static_cast<unsigned char>(c + 0x20);
+    // The accented capitals; 0xD7 is the multiplication sign, which has no small form.
+    for (int c = 0xC0; c <= 0xDE; ++c) {
+        if (c != 0xD7)
+            table[c] = static_cast<unsigned char>(c + 0x20);
+    }
+    table[0x8A] = 0x9A;  // S caron
+    table[0x8C] = 0x9C;  // OE ligature
+    table[0x8E] = 0x9E;  // Z caron
+    table[0x9F] = 0xFF;  // Y diaeresis
+    return table;
+}
+
+constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
+
+}  // namespace
+
+bool SameName(std::string_view a, std::string_view b) {
+    // Folding maps one byte to one byte, so names of different length never compare equal.
+    if (a.size() != b.size())
+        return false;
+    const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
+    const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (pa[i] != pb[i] && kFold[pa[i]] != kFold[pb[i]])
+            return false;
+    }
+    return true;
+}
+
+}  // namespace irc
