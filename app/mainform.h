@@ -1,0 +1,113 @@
+// The main window: the operator's console. It owns the IRC client, connects it with the loaded
+// profile's settings, shows every received line and quits the server when it closes.
+#pragma once
+
+#include <QMainWindow>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "app/appstate.h"
+#include "app/conversation.h"
+#include "irc/idirc.h"
+#include "platform/tickcount.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+
+namespace profiles {
+class TProfileForm;
+class TOptionsForm;
+}  // namespace profiles
+
+namespace app {
+
+class TAboutForm;
+
+inline constexpr const char* kVersionText = "Version 0.41";
+inline constexpr const char* kCaption =
+    "Parlo-M4T II Version 0.41 (c) 2026 the Parlo-M4T developers";
+
+class TMainForm : public QMainWindow, public ConversationHost {
+    Q_OBJECT
+  public:
+    // Runs the creation step: caption, BaseDir, no profile, the status text and the knowledge
+    // base (an error there is shown and start-up goes on).
+    explicit TMainForm(AppState& state, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // The dialogs come into being after the main window; the menu opens them once attached.
+    void AttachDialogs(TAboutForm* about, profiles::TProfileForm* profile,
+                       profiles::TOptionsForm* options);
+
+    // What the profile dialog changes here. text is Windows-1252 bytes.
+    void SetStatusText(const std::string& text);
+    void EnableOnlineAndOptions(bool enabled);
+
+    // ConversationHost
+    void AppendMemoLine(const std::string& line) override;
+    void WaitWithMessages(std::int32_t milliseconds) override;
+    irc::TIdIRC& Client() override { return IRCClient; }
+
+    // The clock of the waits and of the close request's patience (tests speed it up).
+    void SetTickSource(platform::TickSource ticks) { ticks_ = std::move(ticks); }
+
+    QPushButton* OnlineButton() const { return onlineButton_; }
+    QPushButton* OfflineButton() const { return offlineButton_; }
+    QPlainTextEdit* StatusMemo() const { return statusMemo_; }
+    QLineEdit* SendEdit() const { return sendEdit_; }
+    QLabel* StatusPanel() const { return statusPanel_; }
+    QAction* Profil1() const { return profil1_; }
+    QAction* Quit1() const { return quit1_; }
+    QAction* Options1() const { return options1_; }
+    QAction* About1() const { return about1_; }
+
+    // How long the close request repeats the quit before it closes the connection itself.
+    static constexpr std::uint32_t kQuitPatienceMs = 5000;
+
+    irc::TIdIRC IRCClient;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void BuildWindow();
+    void FormCreate();
+    void OnlineButtonClick();
+    void OfflineButtonClick();
+    void SendEditKeyPress();
+    void Profil1Click();
+    void Options1Click();
+    void About1Click();
+    void FormCloseQuery();
+    void IRCClientRaw(irc::TIdIRCUser* AUser, const std::string& ACommand,
+                      const std::string& AContent);
+    void IRCClientSystem(std::int32_t ACmdCode);
+
+    AppState& state_;
+    platform::TickSource ticks_ = platform::SystemTickCount;
+    bool closing_ = false;
+
+    TAboutForm* aboutForm_ = nullptr;
+    profiles::TProfileForm* profileForm_ = nullptr;
+    profiles::TOptionsForm* optionsForm_ = nullptr;
+
+    QPushButton* onlineButton_ = nullptr;
+    QPushButton* offlineButton_ = nullptr;
+    QPlainTextEdit* statusMemo_ = nullptr;
+    QLineEdit* sendEdit_ = nullptr;
+    QStatusBar* statusBar_ = nullptr;
+    QLabel* statusPanel_ = nullptr;
+    QMenu* program1_ = nullptr;
+    QAction* profil1_ = nullptr;
+    QAction* quit1_ = nullptr;
+    QAction* options1_ = nullptr;
+    QAction* about1_ = nullptr;
+};
+
+}  // namespace app

@@ -1,0 +1,258 @@
+// The options dialog. The table controls_ ties each setting to its control; showing and applying
+// walk the key table and use the same binding both ways.
+#include "profiles/optionsform.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/cp1252.h"
+#include "platform/errorbox.h"
+#include "platform/wholenumber.h"
+
+namespace profiles {
+namespace {
+
+template <class... Handlers>
+struct Overloaded : Handlers... {
+    using Handlers::operator()...;
+};
+
+std::size_t IndexOf(Setting setting) {
+    return static_cast<std::size_t>(setting);
+}
+
+QLineEdit* MakeEdit(const char* name, QWidget* parent, int width = 0) {
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    if (width > 0) {
+        edit->setFixedWidth(width);
+    }
+    return edit;
+}
+
+QLabel* MakeLabel(const char* name, const char* text, QWidget* buddy, QWidget* parent) {
+    auto* label = new QLabel(QString::fromLatin1(text), parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setBuddy(buddy);
+    return label;
+}
+
+QGroupBox* MakeGroup(const char* name, const char* caption, QWidget* parent) {
+    auto* group = new QGroupBox(QString::fromLatin1(caption), parent);
+    group->setObjectName(QString::fromLatin1(name));
+    return group;
+}
+
+QCheckBox* MakeCheckBox(const char* name, const char* text, QWidget* parent) {
+    auto* box = new QCheckBox(QString::fromLatin1(text), parent);
+    box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+}  // namespace
+
+TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string& baseDir,
+                           QWidget* parent)
+    : QDialog(parent),
+      cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)),
+      applyButton_(new QPushButton(QStringLiteral("Apply"), this)),
+      currentProfile_(currentProfile),
+      baseDir_(baseDir) {
+    setObjectName(QStringLiteral("OptionsForm"));
+    setWindowTitle(QStringLiteral("Options"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(586, 457);
+
+    // IRC: where and as whom the robot connects.
+    QGroupBox* irc = MakeGroup("IRCGroupBox", "IRC", this);
+    QLineEdit* server = MakeEdit("ServerEdit", irc);
+    QLineEdit* port = MakeEdit("PortEdit", irc, 50);
+    QLineEdit* nick = MakeEdit("NickEdit", irc);
+    QLineEdit* ident = MakeEdit("IdentEdit", irc);
+    QLineEdit* realName = MakeEdit("RealNameEdit", irc);
+    QLineEdit* commandChannel = MakeEdit("CommandChannelEdit", irc);
+    auto* ircGrid = new QGridLayout(irc);
+    ircGrid->addWidget(MakeLabel("ServerLabel", "Server:", server, irc), 0, 0);
+    ircGrid->addWidget(server, 0, 1);
+    ircGrid->addWidget(MakeLabel("PortLabel", "Port:", port, irc), 0, 2);
+    ircGrid->addWidget(port, 0, 3);
+    ircGrid->addWidget(MakeLabel("NickLabel", "NickName:", nick, irc), 1, 0);
+    ircGrid->addWidget(nick, 1, 1);
+    ircGrid->addWidget(MakeLabel("IdentLabel", "Ident:", ident, irc), 1, 2);
+    ircGrid->addWidget(ident, 1, 3);
+    ircGrid->addWidget(MakeLabel("RealNameLabel", "RealName:", realName, irc), 2, 0);
+    ircGrid->addWidget(realName, 2, 1, 1, 3);
+    ircGrid->addWidget(MakeLabel("CommandChannelLabel", "CommandChannel:", commandChannel, irc), 3,
+                       0);
+    ircGrid->addWidget(commandChannel, 3, 1, 1, 3);
+
+    // Person: the facts the answers tell about the robot.
+    QGroupBox* person = MakeGroup("PersonGroupBox", "Person", this);
+    QLineEdit* name = MakeEdit("NameEdit", person);
+    QLineEdit* location = MakeEdit("LocationEdit", person);
+    QLineEdit* size = MakeEdit("SizeEdit", person, 60);
+    QLineEdit* eyeColor = MakeEdit("EyeColorEdit", person);
+    QLineEdit* hairColor = MakeEdit("HairColorEdit", person);
+    QLineEdit* figure = MakeEdit("FigureEdit", person);
+    QLineEdit* age = MakeEdit("AgeEdit", person, 60);
+    auto* sex = new TRadioGroup(QStringLiteral("Sex"),
+                                {QStringLiteral("male"), QStringLiteral("female")}, person);
+    sex->setObjectName(QStringLiteral("SexRadioGroup"));
+    QLineEdit* hobbies = MakeEdit("HobbiesEdit", person);
+    auto* personGrid = new QGridLayout(person);
+    int row = 0;
+    const auto addRow = [&](const char* labelName, const char* text, QLineEdit* edit) {
+        personGrid->addWidget(MakeLabel(labelName, text, edit, person), row, 0);
+        personGrid->addWidget(edit, row, 1, 1, edit->maximumWidth() < QWIDGETSIZE_MAX ? 1 : 2);
+        ++row;
+    };
+    addRow("NameLabel", "Name:", name);
+    addRow("LocationLabel", "Location:", location);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(size);
+    auto* metres = new QLabel(QStringLiteral("m"), person);
+    metres->setObjectName(QStringLiteral("SizeUnitLabel"));
+    sizeRow->addWidget(metres);
+    sizeRow->addStretch(1);
+    personGrid->addWidget(MakeLabel("SizeLabel", "Size:", size, person), row, 0);
+    personGrid->addLayout(sizeRow, row, 1, 1, 2);
+    ++row;
+    addRow("EyeColorLabel", "EyeColor:", eyeColor);
+    addRow("HairColorLabel", "HairColor:", hairColor);
+    addRow("FigureLabel", "Figure:", figure);
+    addRow("AgeLabel", "Age:", age);
+    personGrid->addWidget(sex, row, 0, 1, 3);
+    ++row;
+    addRow("HobbiesLabel", "Hobbies:", hobbies);
+    personGrid->setColumnStretch(2, 1);
+
+    // Misc: the typing speed.
+    QGroupBox* misc = MakeGroup("MiscGroupBox", "Misc", this);
+    QLineEdit* charTime = MakeEdit("CharEdit", misc, 50);
+    auto* miscRow = new QHBoxLayout(misc);
+    miscRow->addWidget(MakeLabel("CharLabel", "Time per Character:", charTime, misc));
+    miscRow->addWidget(charTime);
+    auto* milliseconds = new QLabel(QStringLiteral("ms"), misc);
+    milliseconds->setObjectName(QStringLiteral("CharUnitLabel"));
+    miscRow->addWidget(milliseconds);
+    miscRow->addStretch(1);
+
+    // Debug and Command: the switches.
+    QGroupBox* debug = MakeGroup("DebugGroupBox", "Debug", this);
+    QCheckBox* debugMode =
+        MakeCheckBox("DebugModeCheckBox", "Debug Mode (logs server message)", debug);
+    QCheckBox* saveUnknown =
+        MakeCheckBox("SaveUnknownReplyCheckBox", "Save Unknown User Replys", debug);
+    auto* debugColumn = new QVBoxLayout(debug);
+    debugColumn->addWidget(debugMode);
+    debugColumn->addWidget(saveUnknown);
+    QGroupBox* command = MakeGroup("CommandGroupBox", "Command", this);
+    QCheckBox* pasteQuerys =
+        MakeCheckBox("PasteQuerysCheckBox", "Paste Queries into CommandChannel", command);
+    auto* commandColumn = new QVBoxLayout(command);
+    commandColumn->addWidget(pasteQuerys);
+
+    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+    applyButton_->setObjectName(QStringLiteral("ApplyButton"));
+    cancelButton_->setAutoDefault(false);
+    applyButton_->setAutoDefault(false);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(irc);
+    left->addWidget(debug);
+    left->addWidget(command);
+    left->addStretch(1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(person);
+    right->addWidget(misc);
+    right->addStretch(1);
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cancelButton_);
+    buttons->addStretch(1);
+    buttons->addWidget(applyButton_);
+    auto* whole = new QVBoxLayout(this);
+    whole->setContentsMargins(8, 8, 8, 8);
+    whole->addLayout(columns, 1);
+    whole->addLayout(buttons);
+
+    // The one binding of settings to controls.
+    const std::pair<Setting, Control> bindings[] = {
+        {Setting::NickName, nick},
+        {Setting::Server, server},
+        {Setting::Port, port},
+        {Setting::RealName, realName},
+        {Setting::Ident, ident},
+        {Setting::CommandChannel, commandChannel},
+        {Setting::Name, name},
+        {Setting::Location, location},
+        {Setting::Size, size},
+        {Setting::EyeColor, eyeColor},
+        {Setting::HairColor, hairColor},
+        {Setting::Figure, figure},
+        {Setting::Age, age},
+        {Setting::Sex, sex},
+        {Setting::Hobbies, hobbies},
+        {Setting::CharTime, charTime},
+        {Setting::DebugMode, debugMode},
+        {Setting::SaveUnknownReply, saveUnknown},
+        {Setting::PasteQuerys, pasteQuerys},
+    };
+    static_assert(std::size(bindings) == kSettingKeys.size(), "every setting has its control");
+    for (const auto& [setting, control] : bindings) {
+        controls_[IndexOf(setting)] = control;
+    }
+
+    connect(applyButton_, &QPushButton::clicked, this,
+            [this] { platform::RunGuarded(this, [this] { ApplyButtonClick(); }); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+const TOptionsForm::Control& TOptionsForm::ControlOf(Setting setting) const {
+    return controls_[IndexOf(setting)];
+}
+
+void TOptionsForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    platform::RunGuarded(this, [this] { FormShow(); });
+}
+
+void TOptionsForm::FormShow() {
+    const Profile profile(baseDir_, currentProfile_);
+    for (const SettingKey& key : kSettingKeys) {
+        const std::string value = profile.Read(key.setting);
+        std::visit(
+            Overloaded{
+                [&](QLineEdit* edit) { edit->setText(platform::FromCp1252(value)); },
+                [&](QCheckBox* box) { box->setChecked(value == "TRUE"); },
+                [&](TRadioGroup* group) { group->SetItemIndex(platform::ParseWholeNumber(value)); },
+            },
+            ControlOf(key.setting));
+    }
+}
+
+void TOptionsForm::ApplyButtonClick() {
+    Profile profile(baseDir_, currentProfile_);
+    for (const SettingKey& key : kSettingKeys) {
+        const std::string value = std::visit(
+            Overloaded{
+                [](QLineEdit* edit) { return platform::ToCp1252(edit->text()); },
+                [](QCheckBox* box) { return std::string(box->isChecked() ? "TRUE" : "FALSE"); },
+                [](TRadioGroup* group) { return std::to_string(group->ItemIndex()); },
+            },
+            ControlOf(key.setting));
+        profile.Write(key.setting, value);
+    }
+    accept();
+}
+
+}  // namespace profiles

@@ -1,0 +1,51 @@
+// The options dialog: every setting of the loaded profile in one window. Its controls are bound
+// to the profile's keys through one table, so showing and applying walk the same list.
+#pragma once
+
+#include <QDialog>
+#include <array>
+#include <string>
+#include <variant>
+
+#include "profiles/profilefile.h"
+#include "profiles/radiogroup.h"
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+namespace profiles {
+
+class TOptionsForm : public QDialog {
+    Q_OBJECT
+  public:
+    // The control that shows one setting: an edit (the text), a check box (a switch) or the
+    // radio group (a whole number).
+    using Control = std::variant<QLineEdit*, QCheckBox*, TRadioGroup*>;
+
+    // currentProfile and baseDir belong to the program's shared state and outlive the dialog.
+    TOptionsForm(const std::string& currentProfile, const std::string& baseDir,
+                 QWidget* parent = nullptr);
+
+    const Control& ControlOf(Setting setting) const;
+    QPushButton* ApplyButton() const { return applyButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+
+    // Fills every control from the loaded profile, in the order of the key table. A Sex value
+    // that is not a whole number raises, leaving the controls after it as they were.
+    void FormShow();
+    // Writes every control into the loaded profile, in the same order, then closes.
+    void ApplyButtonClick();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    std::array<Control, kSettingKeys.size()> controls_{};
+    QPushButton* cancelButton_;
+    QPushButton* applyButton_;
+    const std::string& currentProfile_;
+    const std::string& baseDir_;
+};
+
+}  // namespace profiles

@@ -1,0 +1,241 @@
+// The profile dialog. Profile names are Windows-1252 bytes like every other text of the program;
+// they are turned into Unicode only to be shown.
+#include "profiles/profileform.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <cerrno>
+#include <memory>
+#include <utility>
+
+#include "platform/cp1252.h"
+#include "platform/error.h"
+#include "platform/errorbox.h"
+#include "platform/textfile.h"
+#include "profiles/dialogboxes.h"
+#include "profiles/profilefile.h"
+
+namespace profiles {
+namespace {
+
+constexpr const char* kPlaceholder = "No profiles found...";
+constexpr const char* kExtension = ".ini";
+constexpr std::size_t kExtensionLength = 4;
+
+// Keeps the list in alphabetical order without regard to case.
+class ProfileListItem : public QListWidgetItem {
+  public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override {
+        return QString::compare(text(), other.text(), Qt::CaseInsensitive) < 0;
+    }
+};
+
+bool IsDirectory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
+bool EndsWithExtension(const std::string& name) {
+    return name.size() >= kExtensionLength &&
+           name.compare(name.size() - kExtensionLength, kExtensionLength, kExtension) == 0;
+}
+
+// Every entry matching "*.ini", hidden ones and directories included.
+std::vector<std::string> ProfileEntries(const std::string& dir) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(dir.c_str()), &::closedir);
+    if (!handle) {
+        return names;
+    }
+    while (const dirent* entry = ::readdir(handle.get())) {
+        const std::string name = entry->d_name;
+        if (EndsWithExtension(name)) {
+            names.push_back(name);
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+void CheckProfileName(const std::string& name) {
+    if (name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos) {
+        throw platform::Error("Invalid filename");
+    }
+}
+
+TProfileForm::TProfileForm(std::string& currentProfile, const std::string& baseDir,
+                           ProfileFormHooks hooks, QWidget* parent)
+    : QDialog(parent),
+      currentProfile_(currentProfile),
+      baseDir_(baseDir),
+      hooks_(std::move(hooks)),
+      profileListBox_(new QListWidget(this)),
+      profileEdit_(new QLineEdit(this)),
+      createButton_(new QPushButton(QStringLiteral("Create"), this)),
+      loadButton_(new QPushButton(QStringLiteral("Load"), this)),
+      deleteButton_(new QPushButton(QStringLiteral("Delete"), this)),
+      cancelButton_(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setObjectName(QStringLiteral("ProfileForm"));
+    setWindowTitle(QStringLiteral("Profile"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setFixedSize(321, 137);
+
+    profileListBox_->setObjectName(QStringLiteral("ProfileListBox"));
+    profileListBox_->setGeometry(8, 8, 225, 97);
+    profileListBox_->setSortingEnabled(true);
+    profileEdit_->setObjectName(QStringLiteral("ProfileEdit"));
+    profileEdit_->setGeometry(8, 109, 225, 21);
+
+    createButton_->setObjectName(QStringLiteral("CreateButton"));
+    loadButton_->setObjectName(QStringLiteral("LoadButton"));
+    deleteButton_->setObjectName(QStringLiteral("DeleteButton"));
+    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+    createButton_->setGeometry(241, 8, 72, 23);
+    loadButton_->setGeometry(241, 37, 72, 23);
+    deleteButton_->setGeometry(241, 66, 72, 23);
+    cancelButton_->setGeometry(241, 107, 72, 23);
+    for (QPushButton* button : {createButton_, loadButton_, deleteButton_}) {
+        button->setEnabled(false);
+        button->setAutoDefault(false);
+    }
+    cancelButton_->setAutoDefault(false);
+
+    connect(profileListBox_, &QListWidget::itemClicked, this, [this] { ProfileListBoxClick(); });
+    connect(profileListBox_, &QListWidget::itemDoubleClicked, this,
+            [this] { ProfileListBoxDblClick(); });
+    connect(profileEdit_, &QLineEdit::textChanged, this, [this] { ProfileEditChange(); });
+    connect(createButton_, &QPushButton::clicked, this,
+            [this] { platform::RunGuarded(this, [this] { CreateButtonClick(); }); });
+    connect(loadButton_, &QPushButton::clicked, this,
+            [this] { platform::RunGuarded(this, [this] { LoadButtonClick(); }); });
+    connect(deleteButton_, &QPushButton::clicked, this,
+            [this] { platform::RunGuarded(this, [this] { DeleteButtonClick(); }); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+std::string TProfileForm::EditedName() const {
+    return platform::ToCp1252(profileEdit_->text());
+}
+
+std::string TProfileForm::ProfileDir() const {
+    return baseDir_ + "PROFILES";
+}
+
+void TProfileForm::SetStatus(const std::string& text) {
+    if (hooks_.SetStatusText) {
+        hooks_.SetStatusText(text);
+    }
+}
+
+void TProfileForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    platform::RunGuarded(this, [this] { ListProfiles(); });
+}
+
+void TProfileForm::ListProfiles() {
+    profileListBox_->clear();
+    profileEdit_->clear();
+    const std::string dir = ProfileDir();
+    if (IsDirectory(dir)) {
+        for (const std::string& name : ProfileEntries(dir)) {
+            profileListBox_->setEnabled(true);
+            const std::string profile = name.substr(0, name.size() - kExtensionLength);
+            profileListBox_->addItem(new ProfileListItem(platform::FromCp1252(profile)));
+        }
+    }
+    if (profileListBox_->count() == 0) {
+        profileListBox_->addItem(new ProfileListItem(QString::fromLatin1(kPlaceholder)));
+        profileListBox_->setEnabled(false);
+    }
+}
+
+void TProfileForm::ProfileListBoxClick() {
+    if (const QListWidgetItem* item = profileListBox_->currentItem()) {
+        profileEdit_->setText(item->text());
+    }
+}
+
+void TProfileForm::ProfileListBoxDblClick() {
+    platform::RunGuarded(this, [this] { LoadButtonClick(); });
+}
+
+void TProfileForm::ProfileEditChange() {
+    const bool named = !profileEdit_->text().isEmpty();
+    createButton_->setEnabled(named);
+    loadButton_->setEnabled(named);
+    deleteButton_->setEnabled(named);
+}
+
+void TProfileForm::CreateButtonClick() {
+    const std::string name = EditedName();
+    CheckProfileName(name);
+    const std::string dir = ProfileDir();
+    if (!IsDirectory(dir) && ::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+        throw platform::FromErrno(errno);
+    }
+    const QString typed = profileEdit_->text().toLower();
+    for (int i = 0; i < profileListBox_->count(); ++i) {
+        if (profileListBox_->item(i)->text().toLower() != typed) {
+            continue;
+        }
+        if (!AskYesNo(this, "Profile exists",
+                      "The Profile already exists. Do you want to overwrite it?")) {
+            return;
+        }
+    }
+    // A new empty file, or the existing one cut to nothing: every setting is back at its default.
+    platform::TextWriter file(ProfilePath(baseDir_, name), platform::TextWriter::Mode::Create);
+    file.Close();
+    currentProfile_ = name;
+    SetStatus("Profile: " + currentProfile_);
+    accept();
+}
+
+void TProfileForm::LoadButtonClick() {
+    const std::string name = EditedName();
+    CheckProfileName(name);
+    currentProfile_ = name;
+    SetStatus("Profile: " + currentProfile_);
+    accept();
+}
+
+void TProfileForm::DeleteButtonClick() {
+    const std::string name = EditedName();
+    CheckProfileName(name);
+    const std::string path = ProfilePath(baseDir_, name);
+    if (!IsFile(path)) {
+        ShowMessage(this, "Error", "The Profile does not exist.");
+        return;
+    }
+    ::unlink(path.c_str());  // a failed deletion is not reported; the list shows what is left
+    ListProfiles();
+    currentProfile_.clear();
+    SetStatus("Profile: [none]");
+}
+
+void TProfileForm::FormClose() {
+    if (hooks_.EnableOnlineAndOptions) {
+        hooks_.EnableOnlineAndOptions(!currentProfile_.empty());
+    }
+}
+
+void TProfileForm::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+}  // namespace profiles

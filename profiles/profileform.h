@@ -1,0 +1,71 @@
+// The profile dialog: lists the profiles and creates (empty), loads or deletes one; loading or
+// creating sets the loaded profile's name.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace profiles {
+
+// What the dialog changes in the main window, which this library does not know.
+struct ProfileFormHooks {
+    std::function<void(const std::string& text)> SetStatusText;  // Windows-1252 bytes
+    std::function<void(bool enabled)> EnableOnlineAndOptions;
+};
+
+class TProfileForm : public QDialog {
+    Q_OBJECT
+  public:
+    // currentProfile and baseDir belong to the program's shared state and outlive the dialog.
+    TProfileForm(std::string& currentProfile, const std::string& baseDir, ProfileFormHooks hooks,
+                 QWidget* parent = nullptr);
+
+    QListWidget* ProfileListBox() const { return profileListBox_; }
+    QLineEdit* ProfileEdit() const { return profileEdit_; }
+    QPushButton* CreateButton() const { return createButton_; }
+    QPushButton* LoadButton() const { return loadButton_; }
+    QPushButton* DeleteButton() const { return deleteButton_; }
+    QPushButton* CancelButton() const { return cancelButton_; }
+
+    void ListProfiles();
+
+    void done(int result) override;  // every way of closing passes here
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void ProfileListBoxClick();
+    void ProfileListBoxDblClick();
+    void ProfileEditChange();
+    void CreateButtonClick();
+    void LoadButtonClick();
+    void DeleteButtonClick();
+    void FormClose();
+
+    std::string EditedName() const;  // the edit's text as Windows-1252 bytes
+    std::string ProfileDir() const;
+    void SetStatus(const std::string& text);
+
+    std::string& currentProfile_;
+    const std::string& baseDir_;
+    ProfileFormHooks hooks_;
+
+    QListWidget* profileListBox_;
+    QLineEdit* profileEdit_;
+    QPushButton* createButton_;
+    QPushButton* loadButton_;
+    QPushButton* deleteButton_;
+    QPushButton* cancelButton_;
+};
+
+// Raises "Invalid filename" for a name that would not stay a plain file in the profile folder:
+// one holding "/" or NUL, or the names "." and "..".
+void CheckProfileName(const std::string& name);
+
+}  // namespace profiles

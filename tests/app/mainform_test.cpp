@@ -1,0 +1,466 @@
+// The main window driven through its real controls: start-up, the enabling of the connection
+// buttons, going online and offline against a loopback server, raw lines, the join at the end of
+// the greeting, the About box and the close request.
+#include "app/mainform.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "app/aboutform.h"
+#include "app/program.h"
+#include "profiles/profilefile.h"
+#include "tests/app/windowtesting.h"
+#include "tests/support/loopbackserver.h"
+
+namespace {
+
+using profiles::Setting;
+using windowtesting::PumpUntil;
+
+class MainFormTest : public testing::Test {
+  protected:
+    // Starts the program in the work folder, with or without knowledge files.
+    void Start(bool knowledge = true) {
+        if (knowledge) {
+            folder.WriteKnowledgeFiles();
+        }
+        program = std::make_unique<app::Program>();
+        program->MainForm.show();
+    }
+    app::TMainForm& Main() { return program->MainForm; }
+    irc::TIdIRC& Client() { return program->MainForm.IRCClient; }
+
+    // Loads a profile through the profile dialog, as the operator does.
+    void LoadProfile(const std::string& name) {
+        program->ProfileForm.show();
+        program->ProfileForm.ProfileEdit()->setText(QString::fromStdString(name));
+        program->ProfileForm.LoadButton()->click();
+        ASSERT_FALSE(program->ProfileForm.isVisible());
+    }
+    void CloseProfileDialog() {
+        program->ProfileForm.show();
+        program->ProfileForm.CancelButton()->click();
+    }
+    void WriteSetting(const std::string& name, Setting setting, const std::string& value) {
+        std::filesystem::create_directories(folder / "PROFILES");
+        profiles::Profile(folder.Path(), name).Write(setting, value);
+    }
+    // A profile that connects to the loopback server.
+    void LoopbackProfile(const std::string& name) {
+        WriteSetting(name, Setting::NickName, "bot7");
+        WriteSetting(name, Setting::Server, "127.0.0.1");
+        WriteSetting(name, Setting::Port, std::to_string(server.Port()));
+    }
+    bool MemoHasLineStartingWith(const QString& start) {
+        const QStringList lines = Main().StatusMemo()->toPlainText().split(QLatin1Char('\n'));
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& line) { return line.startsWith(start); });
+    }
+    int ServerLinesEqualTo(const std::string& text) {
+        const auto lines = server.Lines();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+    }
+
+    windowtesting::WorkFolder folder;
+    windowtesting::ErrorBoxes boxes;
+    windowtesting::DialogBoxes dialogBoxes;
+    testsupport::LoopbackServer server;
+    std::unique_ptr<app::Program> program;
+};
+
+TEST_F(MainFormTest, start_without_keyword_file_shows_one_box_and_the_window_with_empty_tables) {
+    Start(/*knowledge=*/false);
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"File not found."});
+    EXPECT_EQ(Main().windowTitle().toStdString(),
+              "Parlo-M4T II Version 0.41 (c) 2026 the Parlo-M4T developers");
+    EXPECT_EQ(Main().StatusPanel()->text(), QStringLiteral("Profile: [none]"));
+    EXPECT_EQ(program->State.BaseDir, folder.Path());
+    EXPECT_EQ(program->State.CurrentProfile, "");
+    for (int n = 1; n <= 100; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(program->State.Knowledge.Keywords(n).empty());
+        EXPECT_TRUE(program->State.Knowledge.Answers(n).empty());
+        EXPECT_EQ(program->State.Knowledge.Reaction(n), "");
+    }
+    EXPECT_TRUE(Main().isVisible());
+}
+
+TEST_F(MainFormTest, start_with_the_knowledge_files_shows_no_box_and_fills_the_tables) {
+    Start();
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(program->State.Knowledge.Keywords(3), engine::TextList{"hello"});
+    EXPECT_EQ(program->State.Knowledge.Answers(3), engine::TextList{"hi there"});
+    EXPECT_EQ(Main().StatusPanel()->text(), QStringLiteral("Profile: [none]"));
+}
+
+TEST_F(MainFormTest, window_has_the_fixed_client_area_and_the_named_controls) {
+    Start();
+    const int menuHeight = Main().menuBar()->height();
+    EXPECT_EQ(Main().size(), QSize(684, menuHeight + 254));
+    EXPECT_EQ(Main().minimumSize(), Main().maximumSize());  // no resizing, no maximising
+    EXPECT_FALSE(Main().windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(Main().windowFlags() & Qt::WindowMinimizeButtonHint);
+    struct Case {
+        const char* name;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"OnlineButton", {75, 21}}, {"OfflineButton", {75, 21}}, {"StatusMemo", {665, 169}},
+        {"SendEdit", {673, 21}},    {"StatusBar", {684, 19}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* widget = Main().findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->size(), c.size);
+    }
+    EXPECT_EQ(Main().OnlineButton()->y(), Main().OfflineButton()->y());
+    EXPECT_LT(Main().OnlineButton()->x(), Main().OfflineButton()->x());
+    EXPECT_TRUE(Main().StatusMemo()->isReadOnly());
+    EXPECT_FALSE(Main().StatusMemo()->focusPolicy() & Qt::TabFocus);
+    const QStringList menuItems = {"Program1", "Profil1", "Quit1", "Options1", "About1"};
+    for (const QString& name : menuItems) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(Main().findChild<QObject*>(name) != nullptr);
+    }
+}
+
+TEST_F(MainFormTest, buttons_and_options_follow_the_operator_not_the_connection) {
+    Start();
+    LoopbackProfile("bot");
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool online;
+        bool offline;
+        bool options;
+    };
+    const Step steps[] = {
+        {"at start", [] {}, false, false, false},
+        {"profile dialog closed without a profile", [&] { CloseProfileDialog(); }, false, false,
+         false},
+        {"profile loaded", [&] { LoadProfile("bot"); }, true, false, true},
+        {"Online pressed",
+         [&] {
+             Main().OnlineButton()->click();
+             ASSERT_TRUE(server.WaitForClient(1));
+         },
+         false, true, true},
+        {"profile dialog closed while online", [&] { CloseProfileDialog(); }, true, true, true},
+        {"Offline pressed",
+         [&] {
+             Main().OfflineButton()->click();
+             ASSERT_TRUE(server.WaitForLine([](auto& l) { return l == "QUIT :Client Quit"; }));
+         },
+         true, false, true},
+        {"Online pressed again",
+         [&] {
+             Main().OnlineButton()->click();
+             ASSERT_TRUE(server.WaitForClient(2));
+         },
+         false, true, true},
+        {"server closed the connection",
+         [&] {
+             server.CloseClient();
+             ASSERT_TRUE(PumpUntil([&] { return MemoHasLineStartingWith("*** "); }));
+         },
+         false, true, true},
+        {"Offline pressed while not connected", [&] { Main().OfflineButton()->click(); }, true,
+         false, true},
+        {"loaded profile deleted and dialog closed",
+         [&] {
+             program->ProfileForm.show();
+             program->ProfileForm.ProfileEdit()->setText("bot");
+             program->ProfileForm.DeleteButton()->click();
+             program->ProfileForm.CancelButton()->click();
+         },
+         false, false, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(Main().OnlineButton()->isEnabled(), step.online);
+        EXPECT_EQ(Main().OfflineButton()->isEnabled(), step.offline);
+        EXPECT_EQ(Main().Options1()->isEnabled(), step.options);
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(MainFormTest, online_takes_every_connection_setting_from_the_profile) {
+    Start();
+    LoopbackProfile("bot");
+    WriteSetting("bot", Setting::RealName, "Robo Real");
+    WriteSetting("bot", Setting::Ident, "robo");
+    LoadProfile("bot");
+    Main().AppendMemoLine("line of the last connection");
+    Main().OnlineButton()->click();
+    ASSERT_TRUE(server.WaitForLines(2));
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_TRUE(Client().IsConnected());
+    EXPECT_EQ(Client().Nick(), "bot7");
+    EXPECT_EQ(Client().AltNick(), "bot7_");
+    EXPECT_EQ(Client().Host, "127.0.0.1");
+    EXPECT_EQ(Client().Port, server.Port());
+    EXPECT_EQ(Client().RealName(), "Robo Real");
+    EXPECT_EQ(Client().Username(), "robo");
+    const auto lines = server.Lines();
+    EXPECT_EQ(lines[0], "NICK bot7");
+    EXPECT_EQ(lines[1].rfind("USER robo ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 10), ":Robo Real");
+    EXPECT_EQ(Main().StatusMemo()->toPlainText(), QString());
+}
+
+TEST_F(MainFormTest, online_with_an_invalid_port_stops_after_nick_and_host_are_taken) {
+    struct Case {
+        const char* name;
+        const char* port;
+        const char* box;
+    };
+    const Case cases[] = {
+        {"empty", "", "'' is not a valid integer value."},
+        {"letters", "66x7", "'66x7' is not a valid integer value."},
+        {"beyond 32 bits", "99999999999", "'99999999999' is not a valid integer value."},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.texts.clear();
+        const std::string name = std::string("p") + c.name;
+        WriteSetting(name, Setting::NickName, c.name);
+        WriteSetting(name, Setting::Server, std::string("host-") + c.port);
+        WriteSetting(name, Setting::Port, c.port);
+        WriteSetting(name, Setting::RealName, "never taken");
+        LoadProfile(name);
+        Main().AppendMemoLine("old line");
+        Main().OnlineButton()->click();
+        EXPECT_EQ(boxes.texts, std::vector<std::string>{c.box});
+        EXPECT_EQ(Client().Nick(), c.name);
+        EXPECT_EQ(Client().AltNick(), std::string(c.name) + "_");
+        EXPECT_EQ(Client().Host, std::string("host-") + c.port);
+        EXPECT_NE(Client().RealName(), "never taken");
+        EXPECT_FALSE(Client().IsConnected());
+        EXPECT_FALSE(Main().OnlineButton()->isEnabled());
+        EXPECT_TRUE(Main().OfflineButton()->isEnabled());
+        EXPECT_EQ(Main().StatusMemo()->toPlainText(), QString());
+    }
+    EXPECT_EQ(server.ClientCount(), 0);
+}
+
+TEST_F(MainFormTest, online_to_a_port_nobody_listens_on_shows_the_client_error) {
+    Start();
+    int freePort = 0;
+    {
+        testsupport::LoopbackServer closed;
+        freePort = closed.Port();
+    }
+    WriteSetting("gone", Setting::Server, "127.0.0.1");
+    WriteSetting("gone", Setting::Port, std::to_string(freePort));
+    LoadProfile("gone");
+    Main().OnlineButton()->click();
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Connection refused."});  // the socket's text
+    EXPECT_FALSE(Client().IsConnected());
+    EXPECT_FALSE(Main().OnlineButton()->isEnabled());
+    EXPECT_TRUE(Main().OfflineButton()->isEnabled());
+}
+
+TEST_F(MainFormTest, enter_in_the_send_edit_sends_the_line_only_when_connected) {
+    Start();
+    LoopbackProfile("bot");
+    LoadProfile("bot");
+    std::vector<std::string> sent;
+    std::vector<std::string> errors;
+    struct Case {
+        const char* name;
+        bool connected;
+        QString typed;
+        Qt::Key key;
+        std::optional<std::string> expectedSent;
+        QString editAfter;
+    };
+    const Case cases[] = {
+        {"text and Enter while offline", false, "PRIVMSG #c :hi", Qt::Key_Return, std::nullopt, ""},
+        {"empty edit and Enter while offline", false, "", Qt::Key_Return, std::nullopt, ""},
+        {"empty edit and Enter while online", true, "", Qt::Key_Return, std::nullopt, ""},
+        {"text and Enter while online", true, "PRIVMSG #c :hi  there ", Qt::Key_Return,
+         "PRIVMSG #c :hi  there ", ""},
+        {"text and keypad Enter while online", true, "PING :x", Qt::Key_Enter, "PING :x", ""},
+        {"text in Windows-1252 while online", true,
+         QString::fromUtf8("PRIVMSG #c :caf\u00e9 \u20ac"), Qt::Key_Return,
+         "PRIVMSG #c :caf\xE9 \x80", ""},
+        {"another key while online", true, "PRIVMSG #c :hi", Qt::Key_Tab, std::nullopt,
+         "PRIVMSG #c :hi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.connected && !Client().IsConnected()) {
+            Main().OnlineButton()->click();
+            ASSERT_TRUE(server.WaitForLines(2));
+        }
+        ASSERT_EQ(Client().IsConnected(), c.connected);
+        Client().Events.OnSend = [&](irc::TIdIRC&, const std::string& line) {
+            sent.push_back(line);
+        };
+        Client().Events.OnError = [&](irc::TIdIRC&, irc::TIdIRCUser*, const std::string&,
+                                      const std::string& text) { errors.push_back(text); };
+        sent.clear();
+        errors.clear();
+        Main().SendEdit()->setText(c.typed);
+        QTest::keyClick(Main().SendEdit(), c.key);
+        if (c.expectedSent) {
+            EXPECT_EQ(sent, std::vector<std::string>{*c.expectedSent});
+            EXPECT_TRUE(server.WaitForLine([&](auto& l) { return l == *c.expectedSent; }));
+        } else {
+            EXPECT_TRUE(sent.empty());
+        }
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(Main().SendEdit()->text(), c.editAfter);
+    }
+}
+
+TEST_F(MainFormTest, end_of_greeting_joins_the_command_channel_and_nothing_else_does) {
+    struct Case {
+        const char* name;
+        const char* commandChannel;  // nullptr: not in the profile
+        const char* numeric;
+        std::optional<std::string> join;
+    };
+    const Case cases[] = {
+        {"376 with the default channel", nullptr, ":irc.test 376 bot7 :End of MOTD",
+         "JOIN #Parlo-M4T"},
+        {"376 with the profile's channel", "#robots", ":irc.test 376 bot7 :End of MOTD",
+         "JOIN #robots"},
+        {"422 without a message of the day", "#robots", ":irc.test 422 bot7 :MOTD missing",
+         std::nullopt},
+        {"375 start of the message of the day", "#robots", ":irc.test 375 bot7 :- motd -",
+         std::nullopt},
+    };
+    Start();
+    int clients = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("g") + std::to_string(clients);
+        LoopbackProfile(name);
+        if (c.commandChannel != nullptr) {
+            WriteSetting(name, Setting::CommandChannel, c.commandChannel);
+        }
+        LoadProfile(name);
+        Main().OnlineButton()->click();
+        ASSERT_TRUE(server.WaitForClient(++clients));
+        ASSERT_TRUE(server.WaitForLines(2));
+        server.SendLine(":irc.test 001 bot7 :Welcome");
+        server.SendLine(c.numeric);
+        server.SendLine("PING :marker");
+        // The PONG is sent after the numeric was handled.
+        ASSERT_TRUE(PumpUntil([&] { return ServerLinesEqualTo("PONG :marker") == 1; }));
+        const auto lines = server.Lines();
+        const auto joins = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.rfind("JOIN", 0) == 0;
+        });
+        if (c.join) {
+            EXPECT_EQ(joins, 1);
+            EXPECT_EQ(ServerLinesEqualTo(*c.join), 1);
+        } else {
+            EXPECT_EQ(joins, 0);
+        }
+        Main().OfflineButton()->click();
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(MainFormTest, about_box_shows_the_version_from_the_first_opening) {
+    Start();
+    EXPECT_EQ(program->AboutForm.VersionLabel()->text(), QStringLiteral("[Version]"));
+    EXPECT_EQ(program->AboutForm.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(program->AboutForm.size(), QSize(353, 131));
+    QString shown;
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_EQ(modal, &program->AboutForm);
+        wasModal = true;
+        shown = program->AboutForm.VersionLabel()->text();
+        program->AboutForm.Button1()->click();
+    });
+    Main().About1()->trigger();
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(shown, QStringLiteral("Version 0.41"));
+    EXPECT_FALSE(program->AboutForm.isVisible());
+}
+
+TEST_F(MainFormTest, close_request_quits_the_server_then_releases_the_knowledge) {
+    struct Case {
+        const char* name;
+        bool online;
+        bool serverClosesOnQuit;
+        bool throughMenu;
+        bool fastClock;
+        int minimumQuits;
+    };
+    const Case cases[] = {
+        {"offline closes at once", false, false, false, true, 0},
+        {"online, the server answers the quit", true, true, true, false, 1},
+        {"online, the server never closes", true, false, false, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program.reset();
+        testsupport::LoopbackServer ircServer;
+        Start();
+        WriteSetting("bot", Setting::Server, "127.0.0.1");
+        WriteSetting("bot", Setting::Port, std::to_string(ircServer.Port()));
+        LoadProfile("bot");
+        // A clock that runs fast, so that giving up on a silent server takes no real time.
+        std::uint32_t now = 0;
+        if (c.fastClock) {
+            Main().SetTickSource([&now] { return now += 250; });
+        }
+        std::thread answering;
+        if (c.online) {
+            Main().OnlineButton()->click();
+            ASSERT_TRUE(ircServer.WaitForLines(2));
+            if (c.serverClosesOnQuit) {
+                answering = std::thread([&ircServer] {
+                    if (ircServer.WaitForLine([](auto& l) { return l == "QUIT :Client Quit"; })) {
+                        ircServer.CloseClient();
+                    }
+                });
+            }
+        }
+        ASSERT_FALSE(program->State.Knowledge.Keywords(3).empty());
+        if (c.throughMenu) {
+            Main().Quit1()->trigger();
+        } else {
+            Main().close();
+        }
+        if (answering.joinable()) {
+            answering.join();
+        }
+        EXPECT_FALSE(Main().isVisible());
+        EXPECT_FALSE(Client().IsConnected());
+        EXPECT_TRUE(program->State.Knowledge.Keywords(3).empty());
+        EXPECT_TRUE(program->State.Knowledge.Answers(3).empty());
+        if (c.online) {
+            EXPECT_TRUE(ircServer.WaitForClientClosed());
+            const auto lines = ircServer.Lines();
+            EXPECT_GE(std::count(lines.begin(), lines.end(), "QUIT :Client Quit"), c.minimumQuits);
+        }
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The options dialog driven through its controls: what it shows for a profile and what "Apply"
+// and "Cancel" leave in the file.
+#include "profiles/optionsform.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+#include <set>
+
+#include "app/program.h"
+#include "tests/app/windowtesting.h"
+
+namespace {
+
+using profiles::Setting;
+using windowtesting::ReadBytes;
+
+// What an empty profile shows and what "Apply" then writes, in the order of the file.
+const char* const kDefaultsWritten =
+    "[IRC]\r\n"
+    "NickName=Parlomat\r\n"
+    "Server=irc.libera.chat\r\n"
+    "Port=6667\r\n"
+    "RealName=Parlo-M4T 0.41\r\n"
+    "Ident=ParloM4T\r\n"
+    "CommandChannel=#Parlo-M4T\r\n"
+    "[Person]\r\n"
+    "Name=Parlomat\r\n"
+    "Location=Somewhere\r\n"
+    "Size=1,70\r\n"
+    "EyeColor=blue\r\n"
+    "HairColor=black\r\n"
+    "Figure=fat\r\n"
+    "Age=18\r\n"
+    "Sex=1\r\n"
+    "Hobbies=nothing\r\n"
+    "[Misc]\r\n"
+    "CharTime=300\r\n"
+    "[Debug]\r\n"
+    "DebugMode=FALSE\r\n"
+    "SaveUnknownReply=TRUE\r\n"
+    "[Command]\r\n"
+    "PasteQuerys=FALSE\r\n";
+
+class OptionsFormTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder.WriteKnowledgeFiles();
+        program = std::make_unique<app::Program>();
+        std::filesystem::create_directories(folder / "PROFILES");
+        program->State.CurrentProfile = "bot";
+    }
+    profiles::TOptionsForm& Dialog() { return program->OptionsForm; }
+    std::string File() { return folder / "PROFILES/bot.ini"; }
+    void WriteFile(const std::string& bytes) { folder.WriteFile("PROFILES/bot.ini", bytes); }
+    QLineEdit* Edit(const char* name) { return Dialog().findChild<QLineEdit*>(name); }
+    QCheckBox* Check(const char* name) { return Dialog().findChild<QCheckBox*>(name); }
+    profiles::TRadioGroup* Sex() {
+        return Dialog().findChild<profiles::TRadioGroup*>("SexRadioGroup");
+    }
+
+    windowtesting::WorkFolder folder;
+    windowtesting::ErrorBoxes boxes;
+    std::unique_ptr<app::Program> program;
+};
+
+TEST_F(OptionsFormTest, an_empty_profile_shows_every_default) {
+    WriteFile("");
+    Dialog().show();
+    struct Case {
+        const char* control;
+        const char* text;
+    };
+    const Case edits[] = {
+        {"NickEdit", "Parlomat"},   {"ServerEdit", "irc.libera.chat"},
+        {"PortEdit", "6667"},       {"RealNameEdit", "Parlo-M4T 0.41"},
+        {"IdentEdit", "ParloM4T"},  {"CommandChannelEdit", "#Parlo-M4T"},
+        {"NameEdit", "Parlomat"},   {"LocationEdit", "Somewhere"},
+        {"SizeEdit", "1,70"},       {"EyeColorEdit", "blue"},
+        {"HairColorEdit", "black"}, {"FigureEdit", "fat"},
+        {"AgeEdit", "18"},          {"HobbiesEdit", "nothing"},
+        {"CharEdit", "300"},
+    };
+    for (const Case& c : edits) {
+        SCOPED_TRACE(c.control);
+        ASSERT_NE(Edit(c.control), nullptr);
+        EXPECT_EQ(Edit(c.control)->text().toStdString(), c.text);
+    }
+    EXPECT_FALSE(Check("DebugModeCheckBox")->isChecked());
+    EXPECT_TRUE(Check("SaveUnknownReplyCheckBox")->isChecked());
+    EXPECT_FALSE(Check("PasteQuerysCheckBox")->isChecked());
+    EXPECT_EQ(Sex()->ItemIndex(), 1);
+    EXPECT_TRUE(Sex()->Button(1)->isChecked());
+    EXPECT_EQ(Sex()->Button(1)->text(), QStringLiteral("female"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(OptionsFormTest, apply_on_an_empty_profile_writes_the_five_sections_in_order) {
+    WriteFile("");
+    Dialog().show();
+    Dialog().ApplyButton()->click();
+    EXPECT_EQ(ReadBytes(File()), kDefaultsWritten);
+    EXPECT_FALSE(Dialog().isVisible());
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(OptionsFormTest, sex_is_clamped_to_the_choices_and_written_back_as_shown) {
+    struct Case {
+        const char* name;
+        const char* stored;
+        int shownIndex;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"male", "0", 0, "0"},
+        {"female", "1", 1, "1"},
+        {"beyond the last", "5", 1, "1"},
+        {"below none", "-3", -1, "-1"},
+        {"none", "-1", -1, "-1"},
+        {"with a plus sign", "+0", 0, "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(std::string("[Person]\r\nSex=") + c.stored + "\r\n");
+        Dialog().show();
+        EXPECT_EQ(Sex()->ItemIndex(), c.shownIndex);
+        EXPECT_EQ(Sex()->Button(0)->isChecked(), c.shownIndex == 0);
+        EXPECT_EQ(Sex()->Button(1)->isChecked(), c.shownIndex == 1);
+        Dialog().ApplyButton()->click();
+        EXPECT_EQ(profiles::Profile(folder.Path(), "bot").Read(Setting::Sex), c.written);
+    }
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(OptionsFormTest, edited_values_are_written_unchanged_and_cancel_writes_nothing) {
+    const std::string stored =
+        "; robot\r\n[irc]\r\nnickname = \"bot7\"\r\nPort=abc\r\n[Debug]\r\nDebugMode=True\r\n";
+    WriteFile(stored);
+    Dialog().show();
+    EXPECT_EQ(Edit("NickEdit")->text(), QStringLiteral("bot7"));
+    EXPECT_EQ(Edit("PortEdit")->text(), QStringLiteral("abc"));  // not tested for a number
+    EXPECT_FALSE(Check("DebugModeCheckBox")->isChecked());       // only "TRUE" is on
+    Edit("NickEdit")->setText(QStringLiteral("changed"));
+    Check("PasteQuerysCheckBox")->setChecked(true);
+    Dialog().CancelButton()->click();
+    EXPECT_EQ(ReadBytes(File()), stored);
+    EXPECT_FALSE(Dialog().isVisible());
+
+    Dialog().show();
+    EXPECT_EQ(Edit("NickEdit")->text(), QStringLiteral("bot7"));  // refilled from the file
+    Edit("LocationEdit")->setText(QString::fromUtf8("K\u00f6ln  "));
+    Check("DebugModeCheckBox")->setChecked(true);
+    Dialog().ApplyButton()->click();
+    const profiles::Profile profile(folder.Path(), "bot");
+    EXPECT_EQ(profile.Read(Setting::Location), "K\xF6ln");  // the reader trims the blanks
+    EXPECT_NE(ReadBytes(File()).find("Location=K\xF6ln  \r\n"), std::string::npos);
+    EXPECT_EQ(profile.Read(Setting::DebugMode), "TRUE");
+    EXPECT_EQ(profile.Read(Setting::Port), "abc");
+    EXPECT_EQ(profile.Read(Setting::NickName), "bot7");
+}
+
+TEST_F(OptionsFormTest, a_sex_that_is_no_number_stops_the_refill_there) {
+    WriteFile("");
+    Dialog().show();
+    Dialog().CancelButton()->click();
+    WriteFile(
+        "[Person]\r\nAge=44\r\nSex=x\r\nHobbies=chess\r\n[Misc]\r\nCharTime=5\r\n"
+        "[Debug]\r\nDebugMode=TRUE\r\nSaveUnknownReply=FALSE\r\n[Command]\r\nPasteQuerys=TRUE\r\n");
+    Dialog().show();
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"'x' is not a valid integer value."});
+    EXPECT_TRUE(Dialog().isVisible());
+    EXPECT_EQ(Edit("AgeEdit")->text(), QStringLiteral("44"));
+    // Left as the last showing left them.
+    EXPECT_EQ(Sex()->ItemIndex(), 1);
+    EXPECT_EQ(Edit("HobbiesEdit")->text(), QStringLiteral("nothing"));
+    EXPECT_EQ(Edit("CharEdit")->text(), QStringLiteral("300"));
+    EXPECT_FALSE(Check("DebugModeCheckBox")->isChecked());
+    EXPECT_TRUE(Check("SaveUnknownReplyCheckBox")->isChecked());
+    EXPECT_FALSE(Check("PasteQuerysCheckBox")->isChecked());
+}
+
+TEST_F(OptionsFormTest, apply_without_the_profile_folder_reports_and_stays_open) {
+    program->State.CurrentProfile = "ghost";
+    std::filesystem::remove_all(folder / "PROFILES");
+    Dialog().show();
+    Dialog().ApplyButton()->click();
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"Unable to write to " + folder.Path() +
+                                                    "PROFILES/ghost.ini."});
+    EXPECT_TRUE(Dialog().isVisible());
+}
+
+TEST_F(OptionsFormTest, every_setting_has_exactly_one_control) {
+    std::set<const void*> seen;
+    for (const profiles::SettingKey& key : profiles::kSettingKeys) {
+        SCOPED_TRACE(key.key);
+        const auto& control = Dialog().ControlOf(key.setting);
+        const void* widget = std::visit([](auto* w) -> const void* { return w; }, control);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_TRUE(seen.insert(widget).second);
+    }
+}
+
+}  // namespace
