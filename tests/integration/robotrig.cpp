@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -117,13 +118,16 @@ std::unique_ptr<testsupport::IrcPeer> RobotRig::Connect(const std::string& nick,
 }
 
 bool RobotRig::PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    // The loop sleeps until an event comes, as the program's own loop does, so a hand-over from
+    // the IRC reader is served at once; the timer wakes it now and then to look at done().
+    QTimer wake;
+    wake.start(2);
     const auto end = Clock::now() + timeout;
     while (!done()) {
         if (Clock::now() >= end) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(1ms);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
