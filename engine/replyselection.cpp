@@ -23,25 +23,27 @@ int ReadListNumber(const std::string& text) {
     return number;
 }
 
-std::string DrawAnswer(ReplyContext& context, int list) {
-    const TextList& answers = context.knowledge.Answers(list);
+std::string DrawAnswer(const KnowledgeBase& knowledge, RandomSource& random, int list) {
+    const TextList& answers = knowledge.Answers(list);
     const int count = static_cast<int>(answers.size());
-    const int index = context.random.DrawIndex(count);
+    const int index = random.DrawIndex(count);
     if (index < 0 || index >= count)
         throw platform::ListIndexOutOfBounds(index);
     return answers[static_cast<std::size_t>(index)];
 }
 
-std::string AnswerFromReaction(ReplyContext& context, const std::string& reaction) {
+std::string AnswerFromReaction(const KnowledgeBase& knowledge, RandomSource& random,
+                               const std::string& reaction) {
     const std::string alternative =
-        GetItem(reaction, context.random.DrawIndex(CountItems(reaction, ';')) + 1, ';');
+        GetItem(reaction, random.DrawIndex(CountItems(reaction, ';')) + 1, ';');
     if (alternative.find('+') == std::string::npos)
-        return DrawAnswer(context, ReadListNumber(alternative));
+        return DrawAnswer(knowledge, random, ReadListNumber(alternative));
 
     std::string answer;
     const int parts = CountItems(alternative, '+');
     for (int p = 1; p <= parts; ++p) {
-        const std::string drawn = DrawAnswer(context, ReadListNumber(GetItem(alternative, p, '+')));
+        const std::string drawn =
+            DrawAnswer(knowledge, random, ReadListNumber(GetItem(alternative, p, '+')));
         if (!answer.empty())
             answer.push_back(' ');
         answer += drawn;
@@ -62,31 +64,32 @@ void DropReactedTopics(std::vector<int>& candidates, const UsedFlags& flags) {
 
 }  // namespace
 
-std::string ChooseReply(const std::string& message, ReplyContext& context) {
-    context.random.Seed();
-    std::vector<int> candidates = context.knowledge.Patterns().MatchingGroups(message);
+DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
+                     RandomSource& random) {
+    random.Seed();
+    std::vector<int> candidates = knowledge.Patterns().MatchingGroups(message);
+    if (candidates.empty())
+        return {DrawAnswer(knowledge, random, kNoMatchList), false};
 
-    std::string answer;
-    if (candidates.empty()) {
-        // Drawn before logging: an empty list 1 fails without a log entry.
-        answer = DrawAnswer(context, kNoMatchList);
-        if (context.profile.ReadSwitch(profiles::Setting::SaveUnknownReply))
-            platform::AppendLine(context.baseDir + "UnknownReply.log", message);
-    } else {
-        DropReactedTopics(candidates, context.flags);
-        const int count = static_cast<int>(candidates.size());
-        const int pick = context.random.DrawIndex(count);
-        if (pick < 0 || pick >= count)
-            throw platform::ListIndexOutOfBounds(pick);
-        const int group = candidates[static_cast<std::size_t>(pick)];
-        if (context.flags[group]) {
-            answer = DrawAnswer(context, kRepeatList);
-        } else {
-            context.flags[group] = true;
-            answer = AnswerFromReaction(context, context.knowledge.Reaction(group));
-        }
-    }
-    return FillPlaceholders(std::move(answer), context.profile);
+    DropReactedTopics(candidates, flags);
+    const int count = static_cast<int>(candidates.size());
+    const int pick = random.DrawIndex(count);
+    if (pick < 0 || pick >= count)
+        throw platform::ListIndexOutOfBounds(pick);
+    const int group = candidates[static_cast<std::size_t>(pick)];
+    if (flags[group])
+        return {DrawAnswer(knowledge, random, kRepeatList), true};
+    // Set before drawing: a topic whose answer fails still counts as reacted to.
+    flags[group] = true;
+    return {AnswerFromReaction(knowledge, random, knowledge.Reaction(group)), true};
+}
+
+std::string ChooseReply(const std::string& message, ReplyContext& context) {
+    DrawnReply drawn = DrawReply(message, context.knowledge, context.flags, context.random);
+    // The answer is drawn before logging: an empty list 1 fails without a log entry.
+    if (!drawn.matched && context.profile.ReadSwitch(profiles::Setting::SaveUnknownReply))
+        platform::AppendLine(context.baseDir + "UnknownReply.log", message);
+    return FillPlaceholders(std::move(drawn.answer), context.profile);
 }
 
 }  // namespace engine

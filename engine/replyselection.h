@@ -33,4 +33,13 @@ struct ReplyContext {
 // A flag set before the failure stays set.
 std::string ChooseReply(const std::string& message, ReplyContext& context);
 
+// The part of ChooseReply that needs no file: seeds, finds the candidates, sets the flag and draws
+// the answer, placeholders still unfilled. matched is false when the answer came from list 1.
+struct DrawnReply {
+    std::string answer;
+    bool matched;
+};
+DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
+                     RandomSource& random);
+
 }  // namespace engine

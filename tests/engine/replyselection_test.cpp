@@ -333,6 +333,31 @@ TEST_F(ChooseReplyTest, reports_an_unwritable_log) {
     EXPECT_THROW(Reply("nothing known", random), platform::Error);
 }
 
+TEST_F(ChooseReplyTest, draws_without_the_profile_and_tells_whether_a_pattern_matched) {
+    struct Case {
+        const char* name;
+        const char* message;
+        const char* answer;
+        bool matched;
+        std::set<int> flagsAfter;
+    };
+    const Case cases[] = {
+        {"no match", "nothing known", "I don't understand.", false, {}},
+        {"first reaction, placeholders unfilled", "your age", "I am [AGE] years old.", true, {4}},
+        {"repeat", "your age", "We talked about that already.", true, {4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedRandom random;
+        const engine::DrawnReply drawn = engine::DrawReply(c.message, knowledge, flags, random);
+        EXPECT_EQ(drawn.answer, c.answer);
+        EXPECT_EQ(drawn.matched, c.matched);
+        EXPECT_EQ(random.seeds, 1);
+        EXPECT_EQ(SetFlags(), c.flagsAfter);
+    }
+    EXPECT_FALSE(enginetesting::FileExists(LogPath()));
+}
+
 TEST(ClockRandom, draws_every_index_below_n_and_zero_for_no_items) {
     engine::ClockRandom random;
     random.Seed();

@@ -1,0 +1,52 @@
+// Speed of choosing a reply on a base of 100 groups of 20 patterns, with messages of 5, 20 and
+// 100 words of which half match a pattern. DrawReply is the selection alone; ChooseReply adds
+// the profile reads (the no-match switch, the persona facts of the placeholders).
+#include <benchmark/benchmark.h>
+
+#include "bench/engine_generatedbase.h"
+#include "engine/replyselection.h"
+
+namespace {
+
+void BM_DrawReply(benchmark::State& state) {
+    const enginebench::GeneratedBase base;
+    engine::KnowledgeBase knowledge;
+    engine::LoadKnowledgeBase(knowledge, base.folder);
+    const std::vector<std::string> messages = base.Messages(static_cast<int>(state.range(0)), 64);
+    engine::UsedFlags flags;
+    engine::ClockRandom random;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        flags.Clear();  // every message a first reaction
+        benchmark::DoNotOptimize(
+            engine::DrawReply(messages[i % messages.size()], knowledge, flags, random));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawReply)->Arg(5)->Arg(20)->Arg(100);
+
+// range(1): 0 = answers without placeholders (only the no-match switch is read), 1 = answers
+// with two placeholders each.
+void BM_ChooseReply(benchmark::State& state) {
+    const enginebench::GeneratedBase base(state.range(1) != 0);
+    base.Write("bot.ini",
+               "[Person]\r\nName=Mia\r\nAge=20\r\n[Debug]\r\nSaveUnknownReply=FALSE\r\n");
+    engine::KnowledgeBase knowledge;
+    engine::LoadKnowledgeBase(knowledge, base.folder);
+    const profiles::Profile profile(base.folder + "bot.ini");
+    const std::vector<std::string> messages = base.Messages(static_cast<int>(state.range(0)), 64);
+    engine::UsedFlags flags;
+    engine::ClockRandom random;
+    engine::ReplyContext context{knowledge, flags, profile, base.folder, random};
+    std::size_t i = 0;
+    for (auto _ : state) {
+        flags.Clear();
+        benchmark::DoNotOptimize(engine::ChooseReply(messages[i % messages.size()], context));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChooseReply)->ArgsProduct({{5, 20, 100}, {0, 1}});
+
+}  // namespace
