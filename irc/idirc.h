@@ -99,6 +99,8 @@ public:
     std::string CurrentNick;
     std::string ServerName;
     TIdIRCUser* OwnUser = nullptr;
+    // The running reader, or none; the client forgets it when the reader has ended.
+    const TIdIRCReadThread* ReaderThread() const { return readerThread_.get(); }
     TIdIRCUsers Users{this};
     TIdIRCChannels Channels{this};
     bool Away = false;

@@ -44,6 +44,10 @@ void TIdIRCReadThread::Execute() {
     }
     if (tell)
         Finish(reason);
+    // The client may hold this object a little longer; the connection and the hand-over are
+    // let go at once.
+    transport_.reset();
+    handOver_.reset();
 }
 
 void TIdIRCReadThread::WorkStep() {

@@ -23,6 +23,16 @@ bool QueueHandOver::Run(const std::function<void()>& op) {
     return true;
 }
 
+std::size_t QueueHandOver::Pending() {
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+bool QueueHandOver::WaitForPending(std::size_t count, std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return queue_.size() >= count; });
+}
+
 int QueueHandOver::RunPending() {
     int count = 0;
     for (;;) {

@@ -24,6 +24,10 @@ class QueueHandOver : public irc::HandOver {
 
     bool Run(const std::function<void()>& op) override;
 
+    // Operations waiting to be run.
+    std::size_t Pending();
+    // Waits (without running anything) until at least `count` operations wait.
+    bool WaitForPending(std::size_t count, std::chrono::milliseconds timeout = 5s);
     // Runs the operations queued now; returns how many ran.
     int RunPending();
     // Runs queued operations as they come until done() holds or the time is up; returns done().
