@@ -261,3 +261,34 @@ TEST(RobotEndToEnd, server_going_away_during_the_typing_delay_is_survived) {
         return l.rfind("*** ", 0) == 0;
     })) << "the end of the connection is not shown";
 }
+
+TEST(RobotEndToEnd, closing_the_window_during_the_typing_delay_finishes_the_answer_safely) {
+    RobotRig rig({{Setting::CharTime, "200"}});
+    REQUIRE_RIG(rig);
+    auto ann = rig.Connect("ann");
+
+    // The operator closes the window while the robot is typing its 9 characters (1.8 s).
+    bool closeAsked = false;
+    bool closed = false;
+    ann->SendLine(std::string("PRIVMSG ") + kRobotNick + " :hello");
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        if (!closeAsked && fs::exists(rig.UserFile("ann", "ann.log"))) {
+            closeAsked = true;
+            QTimer::singleShot(100, [&] {
+                rig.Form().close();
+                closed = true;
+            });
+        }
+        return closed;
+    }));
+    const auto closedAt = Clock::now();
+    ASSERT_TRUE(
+        rig.PumpUntil([&] { return ReadLines(rig.UserFile("ann", "ann.log")).size() == 2; }, 15s));
+    rig.PumpFor(300ms);
+    EXPECT_LT(Milliseconds(Clock::now() - closedAt), 10000);
+
+    const auto log = ReadLines(rig.UserFile("ann", "ann.log"));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(WithoutTime(log[1]), "<Parlomat> Hi there!");
+    EXPECT_FALSE(rig.Form().IRCClient.IsConnected());
+}
