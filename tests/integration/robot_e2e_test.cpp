@@ -292,3 +292,19 @@ TEST(RobotEndToEnd, closing_the_window_during_the_typing_delay_finishes_the_answ
     EXPECT_EQ(WithoutTime(log[1]), "<Parlomat> Hi there!");
     EXPECT_FALSE(rig.Form().IRCClient.IsConnected());
 }
+
+TEST(RobotEndToEnd, debug_mode_logs_the_content_of_every_received_line_in_order) {
+    RobotRig rig({{Setting::DebugMode, "TRUE"}});
+    REQUIRE_RIG(rig);
+    auto ann = rig.Connect("ann");
+    ann->SendLine(std::string("PRIVMSG ") + kRobotNick + " :hello");
+    EXPECT_EQ(rig.AwaitFromRobot(*ann, "PRIVMSG", "ann"), "Hi there!");
+    ASSERT_TRUE(rig.Settle(*ann));
+
+    // Everything the memo shows went to the debug log first, in the same order.
+    const auto debug = ReadLines(rig.BaseDir() + "Debug.log");
+    const auto memo = rig.MemoLines();
+    ASSERT_FALSE(debug.empty());
+    EXPECT_EQ(debug, memo);
+    EXPECT_EQ(std::count(debug.begin(), debug.end(), std::string(kRobotNick) + " :hello"), 1);
+}
