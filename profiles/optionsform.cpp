@@ -73,25 +73,35 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     // IRC: where and as whom the robot connects.
     QGroupBox* irc = MakeGroup("IRCGroupBox", "IRC", this);
     QLineEdit* server = MakeEdit("ServerEdit", irc);
-    QLineEdit* port = MakeEdit("PortEdit", irc, 50);
+    QLineEdit* port = MakeEdit("PortEdit", irc);
     QLineEdit* nick = MakeEdit("NickEdit", irc);
     QLineEdit* ident = MakeEdit("IdentEdit", irc);
     QLineEdit* realName = MakeEdit("RealNameEdit", irc);
     QLineEdit* commandChannel = MakeEdit("CommandChannelEdit", irc);
+    // Each label stands above its edit here: the long "CommandChannel:" beside the edits would
+    // leave the server field too narrow to read.
+    constexpr Qt::Alignment kOnItsEdit = Qt::AlignLeft | Qt::AlignBottom;
     auto* ircGrid = new QGridLayout(irc);
-    ircGrid->addWidget(MakeLabel("ServerLabel", "Server:", server, irc), 0, 0);
-    ircGrid->addWidget(server, 0, 1);
-    ircGrid->addWidget(MakeLabel("PortLabel", "Port:", port, irc), 0, 2);
-    ircGrid->addWidget(port, 0, 3);
-    ircGrid->addWidget(MakeLabel("NickLabel", "NickName:", nick, irc), 1, 0);
-    ircGrid->addWidget(nick, 1, 1);
-    ircGrid->addWidget(MakeLabel("IdentLabel", "Ident:", ident, irc), 1, 2);
-    ircGrid->addWidget(ident, 1, 3);
-    ircGrid->addWidget(MakeLabel("RealNameLabel", "RealName:", realName, irc), 2, 0);
-    ircGrid->addWidget(realName, 2, 1, 1, 3);
-    ircGrid->addWidget(MakeLabel("CommandChannelLabel", "CommandChannel:", commandChannel, irc), 3,
-                       0);
-    ircGrid->addWidget(commandChannel, 3, 1, 1, 3);
+    ircGrid->setVerticalSpacing(2);
+    ircGrid->addWidget(MakeLabel("ServerLabel", "Server:", server, irc), 0, 0, 1, 1, kOnItsEdit);
+    ircGrid->addWidget(MakeLabel("PortLabel", "Port:", port, irc), 0, 1, 1, 1, kOnItsEdit);
+    ircGrid->addWidget(server, 1, 0);
+    ircGrid->addWidget(port, 1, 1);
+    ircGrid->addWidget(MakeLabel("NickLabel", "NickName:", nick, irc), 2, 0, 1, 1, kOnItsEdit);
+    ircGrid->addWidget(MakeLabel("IdentLabel", "Ident:", ident, irc), 2, 1, 1, 1, kOnItsEdit);
+    ircGrid->addWidget(nick, 3, 0);
+    ircGrid->addWidget(ident, 3, 1);
+    ircGrid->addWidget(MakeLabel("RealNameLabel", "RealName:", realName, irc), 4, 0, 1, 2,
+                       kOnItsEdit);
+    ircGrid->addWidget(realName, 5, 0, 1, 2);
+    ircGrid->addWidget(MakeLabel("CommandChannelLabel", "CommandChannel:", commandChannel, irc), 6,
+                       0, 1, 2, kOnItsEdit);
+    ircGrid->addWidget(commandChannel, 7, 0, 1, 2);
+    for (int row : {2, 4, 6}) {
+        ircGrid->setRowMinimumHeight(row, 22);  // room between one field and the next label
+    }
+    ircGrid->setColumnStretch(0, 5);
+    ircGrid->setColumnStretch(1, 2);
 
     // Person: the facts the answers tell about the robot.
     QGroupBox* person = MakeGroup("PersonGroupBox", "Person", this);
