@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "irc/samename.h"  // SameName: how nicks and channel names compare
 #include "irc/users.h"
 
 namespace irc {
@@ -101,8 +102,5 @@ private:
     TIdIRC* owner_;
     std::vector<std::unique_ptr<TIdIRCChannel>> items_;
 };
-
-// Nicks and channel names are compared through this one function, without regard to case.
-bool SameName(std::string_view a, std::string_view b);
 
 }  // namespace irc

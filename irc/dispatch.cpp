@@ -314,8 +314,10 @@ void TIdIRC::SplitLine() {
         Tokens[slot++].assign(line.substr(0, end));  // doubled blanks give empty parameters
         line.remove_prefix(end + 1);
     }
-    for (; slot < Tokens.size(); ++slot)
+    const std::size_t used = slot;
+    for (; slot < tokensUsed_; ++slot)
         Tokens[slot].clear();
+    tokensUsed_ = used;
     WorkingLine.clear();
 }
 

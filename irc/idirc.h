@@ -163,6 +163,8 @@ private:
     // while connected (irc/modes.h, irc/numerics.h).
     friend bool ApplyUserModes(TIdIRC& client, std::string_view modeString);
     friend void NickFallback(TIdIRC& client);
+    // Token slots that the last split filled: only those need emptying for the next line.
+    std::size_t tokensUsed_ = TokenSlots;
 };
 
 }  // namespace irc

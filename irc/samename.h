@@ -1,14 +1,16 @@
 // The one comparison of nicks and channel names: equal without regard to letter case, where the
 // letters are those of Windows-1252 (ASCII A-Z, the accented capitals and the four capitals
-// outside the Latin-1 block). It runs for every entry of every table scan, so it allocates
-// nothing and folds through a 256-byte table.
-#include <array>
-#include <cstdint>
+// outside the Latin-1 block). Every table lookup runs it once per entry, so it is inline,
+// allocates nothing and folds through a 256-byte table.
+#pragma once
 
-#include "irc/channels.h"
+#include <array>
+#include <cstddef>
+#include <string_view>
 
 namespace irc {
-namespace {
+
+namespace samename_detail {
 
 constexpr std::array<unsigned char, 256> MakeFoldTable() {
     std::array<unsigned char, 256> table{};
@@ -28,19 +30,20 @@ constexpr std::array<unsigned char, 256> MakeFoldTable() {
     return table;
 }
 
-constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
+inline constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
-}  // namespace
+}  // namespace samename_detail
 
-bool SameName(std::string_view a, std::string_view b) {
+inline bool SameName(std::string_view a, std::string_view b) {
     // Folding maps one byte to one byte, so names of different length never compare equal.
     if (a.size() != b.size())
         return false;
     const auto* pa = reinterpret_cast<const unsigned char*>(a.data());
     const auto* pb = reinterpret_cast<const unsigned char*>(b.data());
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (pa[i] != pb[i] && kFold[pa[i]] != kFold[pb[i]])
+        if (pa[i] != pb[i] && samename_detail::kFold[pa[i]] != samename_detail::kFold[pb[i]]) {
             return false;
+        }
     }
     return true;
 }
