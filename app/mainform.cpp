@@ -91,6 +91,7 @@ void TMainForm::BuildWindow() {
     statusBar_->setFixedHeight(kStatusBarHeight);
     statusPanel_ = new QLabel(QStringLiteral("Profile: [none]"), statusBar_);
     statusPanel_->setObjectName(QStringLiteral("StatusPanel"));
+    statusPanel_->setTextFormat(Qt::PlainText);  // a profile name is shown as typed
     statusBar_->addWidget(statusPanel_, 1);
     setStatusBar(statusBar_);
 

@@ -30,7 +30,11 @@ void ShowErrorBox(QWidget* parent, const std::string& message) {
         Presenter()(parent, text);
         return;
     }
-    QMessageBox::critical(parent, QString::fromLatin1(kProgramTitle), FromCp1252(text));
+    // Plain text: a message may quote a profile name or a path, which must not be read as markup.
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kProgramTitle), FromCp1252(text),
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void SetErrorBoxPresenter(ErrorBoxPresenter presenter) {

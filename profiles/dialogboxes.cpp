@@ -9,6 +9,14 @@
 namespace profiles {
 namespace {
 
+// Plain text: the boxes never show markup, whatever a name holds.
+QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const std::string& title,
+                                 const std::string& text, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, platform::FromCp1252(title), platform::FromCp1252(text), buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
 DialogBoxPresenter& Presenter() {
     static DialogBoxPresenter presenter;
     return presenter;
@@ -24,8 +32,8 @@ bool AskYesNo(QWidget* parent, const std::string& title, const std::string& text
     if (Presenter()) {
         return Presenter()(parent, BoxKind::Question, title, text);
     }
-    return QMessageBox::question(parent, platform::FromCp1252(title), platform::FromCp1252(text),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return Show(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 void ShowMessage(QWidget* parent, const std::string& title, const std::string& text) {
@@ -33,7 +41,7 @@ void ShowMessage(QWidget* parent, const std::string& title, const std::string& t
         Presenter()(parent, BoxKind::Error, title, text);
         return;
     }
-    QMessageBox::critical(parent, platform::FromCp1252(title), platform::FromCp1252(text));
+    Show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
 }
 
 }  // namespace profiles
