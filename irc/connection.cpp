@@ -15,6 +15,12 @@ namespace {
 // The longest line we send, before its CR LF: servers drop clients that send longer ones.
 constexpr std::size_t MaxOutgoingLine = 510;
 
+// A server passes a message on with the sender's prefix ":nick!~user@host " in front and cuts
+// what is beyond the line limit, so a message keeps room for that prefix (the host at its
+// longest) or its end would be lost on the way.
+constexpr std::size_t LongestHost = 63;
+constexpr std::size_t PrefixMarks = 5;  // ":", "!", "~", "@" and the blank after the prefix
+
 // A line ends at its first CR, LF or NUL: anything after it would reach the server as a line of
 // its own (or cut the line there on the server's side).
 std::string_view FirstLineOf(std::string_view text) {
@@ -107,11 +113,14 @@ void TIdIRC::SendMessageLines(const char* command, const std::string& Target,
                               const std::string& Text) {
     const std::string head = std::string(command) + " " + Target + " :";
     std::string_view rest = FirstLineOf(Text);
-    if (head.size() + rest.size() <= MaxOutgoingLine || head.size() >= MaxOutgoingLine) {
+    const std::size_t relayPrefix =
+        CurrentNick.size() + username_.size() + LongestHost + PrefixMarks;
+    const std::size_t limit = MaxOutgoingLine > relayPrefix ? MaxOutgoingLine - relayPrefix : 0;
+    if (head.size() + rest.size() <= limit || head.size() >= limit) {
         SendRaw(head + std::string(rest));
         return;
     }
-    const std::size_t room = MaxOutgoingLine - head.size();
+    const std::size_t room = limit - head.size();
     while (rest.size() > room) {
         // Break at the last blank that leaves a piece that fits; the blank itself is the break.
         // A text without such a blank is cut hard at the room left.

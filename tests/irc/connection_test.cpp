@@ -387,45 +387,66 @@ std::vector<std::string> PiecesOf(const std::vector<std::string>& written,
     return pieces;
 }
 
+// With the nick "bot" and the user name "u", a relayed line starts with at most
+// ":bot!~u@" + 63 bytes of host + " ": 72 bytes of the 510 are kept free for that.
+constexpr std::size_t RelayReserve = 3 + 1 + 63 + 5;
+
 TEST(Senders, split_a_long_message_into_lines_to_the_same_target) {
-    const std::string head = "PRIVMSG ann :";  // 13 bytes: 497 left for the text
-    const std::string word(99, 'w');           // five words and blanks: 499 bytes
+    const std::string head = "PRIVMSG ann :";
+    const std::size_t room = 510 - RelayReserve - head.size();  // 425
+    const std::string word(100, 'w');
+    const std::string fourWords = word + " " + word + " " + word + " " + word;  // 403 bytes
     struct Case {
         const char* name;
         std::string text;
         std::vector<std::string> pieces;
     };
     const Case cases[] = {
-        {"exactly fits", std::string(497, 'a'), {std::string(497, 'a')}},
+        {"exactly fits", std::string(room, 'a'), {std::string(room, 'a')}},
         {"one byte too long, no blank: a hard cut",
-         std::string(498, 'a'),
-         {std::string(497, 'a'), "a"}},
+         std::string(room + 1, 'a'),
+         {std::string(room, 'a'), "a"}},
         {"at the last blank that fits",
-         word + " " + word + " " + word + " " + word + " " + word + " tail",
-         {word + " " + word + " " + word + " " + word, word + " tail"}},
+         fourWords + " " + word + " tail",
+         {fourWords, word + " tail"}},
         {"a blank right after the room is a break too",
-         std::string(497, 'b') + " rest",
-         {std::string(497, 'b'), "rest"}},
+         std::string(room, 'b') + " rest",
+         {std::string(room, 'b'), "rest"}},
         {"long text in three lines",
          std::string(1200, 'c'),
-         {std::string(497, 'c'), std::string(497, 'c'), std::string(206, 'c')}},
+         {std::string(room, 'c'), std::string(room, 'c'), std::string(1200 - 2 * room, 'c')}},
         {"a line break ends the text", "short\r\nQUIT :x", {"short"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedClient s;
+        s.client.SetNick("bot");
+        s.client.SetUsername("u");
         s.Connect();
         s.client.SendPrivMsg("ann", c.text);
         EXPECT_EQ(PiecesOf(s.Server().Written(), head), c.pieces);
     }
 }
 
-TEST(Senders, split_notices_and_ctcp_replies_the_same_way) {
+TEST(Senders, keep_more_room_for_a_longer_nick) {
     ScriptedClient s;
+    s.client.SetNick("averyveryverylongnick");  // 21 bytes instead of 3
+    s.client.SetUsername("u");
+    s.Connect();
+    s.client.SendPrivMsg("ann", std::string(425, 'x'));
+    EXPECT_EQ(PiecesOf(s.Server().Written(), "PRIVMSG ann :"),
+              (std::vector<std::string>{std::string(407, 'x'), std::string(18, 'x')}));
+}
+
+TEST(Senders, split_notices_the_same_way) {
+    ScriptedClient s;
+    s.client.SetNick("bot");
+    s.client.SetUsername("u");
     s.Connect();
     s.client.SendNotice("#c", std::string(600, 'n'));
+    const std::size_t room = 510 - RelayReserve - std::string("NOTICE #c :").size();  // 427
     EXPECT_EQ(PiecesOf(s.Server().Written(), "NOTICE #c :"),
-              (std::vector<std::string>{std::string(499, 'n'), std::string(101, 'n')}));
+              (std::vector<std::string>{std::string(room, 'n'), std::string(600 - room, 'n')}));
 }
 
 TEST(Senders, without_a_connection_report_it_and_raise_nothing) {
