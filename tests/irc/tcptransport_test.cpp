@@ -2,7 +2,15 @@
 // real socket, the server's close, closing from another thread, and connect failures.
 #include "irc/tcptransport.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <chrono>
 #include <future>
@@ -222,6 +230,34 @@ TEST(TcpTransport, open_failures_raise_socket_errors_with_the_system_text) {
         }
         EXPECT_FALSE(transport.Connected());
     }
+}
+
+TEST(TcpTransport, a_connect_that_gets_no_answer_gives_up_at_the_time_limit) {
+    // A listener that never accepts, with its queue full: further connects get no answer.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const int port = ntohs(address.sin_port);
+    TcpTransport filler(1000);
+    filler.Open("127.0.0.1", port, "");
+
+    TcpTransport transport(200);
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        transport.Open("127.0.0.1", port, "");
+        ADD_FAILURE() << "no error";
+    } catch (const irc::SocketError& error) {
+        EXPECT_EQ(error.Code(), ETIMEDOUT);
+        EXPECT_STREQ(error.what(), std::strerror(ETIMEDOUT));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);  // it did give up
+    EXPECT_FALSE(transport.Connected());
+    ::close(listener);
 }
 
 TEST(TcpTransport, the_local_address_is_a_dotted_ipv4_address) {
