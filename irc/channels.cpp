@@ -13,8 +13,17 @@ TIdIRCChannel::TIdIRCChannel(TIdIRC* owner, std::string name, TIdIRCOnChannelUpd
     : owner(owner), Name(std::move(name)), onUpdate_(std::move(onUpdate)) {}
 
 int TIdIRCChannel::IndexOfMember(std::string_view nick) const {
-    for (std::size_t i = 0; i < Members.size(); ++i) {
-        if (SameName(Members[i].Nick, nick))
+    const std::uint32_t key = NameKey(nick);
+    const std::size_t count = Members.size();
+    std::size_t i = 0;
+    // Four keys at a time: a names list asks this for every entry, and most members differ.
+    for (; i + 4 <= count; i += 4) {
+        if ((Members[i].Key == key) | (Members[i + 1].Key == key) | (Members[i + 2].Key == key) |
+            (Members[i + 3].Key == key))
+            break;
+    }
+    for (; i < count; ++i) {
+        if (Members[i].Key == key && SameName(Members[i].Nick, nick))
             return static_cast<int>(i);
     }
     return -1;
@@ -112,7 +121,9 @@ void TIdIRCChannel::RenameMember(TIdIRCUser* user, std::string_view newNick) {
     const int index = IndexOfMember(user->Nick);
     if (index < 0)
         return;
-    Members[static_cast<std::size_t>(index)].Nick.assign(newNick);
+    TIdIRCMember& member = Members[static_cast<std::size_t>(index)];
+    member.Nick.assign(newNick);
+    member.Key = NameKey(member.Nick);
     RaiseUpdate(cuNick, user, index);
 }
 

@@ -16,7 +16,17 @@ namespace irc {
 class TIdIRC;
 class TIdIRCChannel;
 
-enum TIdIRCChannelUpdateType { cuMode, cuTopic, cuUser, cuNames, cuNick, cuJoin, cuPart, cuKick, cuQuit };
+enum TIdIRCChannelUpdateType {
+    cuMode,
+    cuTopic,
+    cuUser,
+    cuNames,
+    cuNick,
+    cuJoin,
+    cuPart,
+    cuKick,
+    cuQuit
+};
 enum TIdIRCLeaveReason { lrNone, lrParted, lrKicked };
 
 // Channel modes, one bit each, held in one byte.
@@ -35,16 +45,19 @@ using ChannelModes = std::uint8_t;
 enum MemberFlag : int { mfOp = 1, mfVoice = 2 };
 
 struct TIdIRCMember {
+    TIdIRCMember(std::string nick, int flags)
+        : Nick(std::move(nick)), Flags(flags), Key(NameKey(Nick)) {}
+
     std::string Nick;
     int Flags = 0;
+    std::uint32_t Key;  // NameKey(Nick), for quick scans of the member list
 };
 
-using TIdIRCOnChannelUpdate = std::function<void(TIdIRCChannel& Sender,
-                                                 TIdIRCChannelUpdateType AUpdateType,
-                                                 TIdIRCUser* AUser, int AInfo)>;
+using TIdIRCOnChannelUpdate = std::function<void(
+    TIdIRCChannel& Sender, TIdIRCChannelUpdateType AUpdateType, TIdIRCUser* AUser, int AInfo)>;
 
 class TIdIRCChannel {
-public:
+  public:
     TIdIRCChannel(TIdIRC* owner, std::string name, TIdIRCOnChannelUpdate onUpdate);
 
     TIdIRC* owner;
@@ -77,12 +90,12 @@ public:
     // Raises the update event copied at creation (nothing when it is empty).
     void RaiseUpdate(TIdIRCChannelUpdateType type, TIdIRCUser* user, int info);
 
-private:
+  private:
     TIdIRCOnChannelUpdate onUpdate_;
 };
 
 class TIdIRCChannels {
-public:
+  public:
     explicit TIdIRCChannels(TIdIRC* owner) : owner_(owner) {}
 
     int Count() const { return static_cast<int>(items_.size()); }
@@ -98,7 +111,7 @@ public:
     void UserQuit(TIdIRCUser* user);
     void Clear();
 
-private:
+  private:
     TIdIRC* owner_;
     std::vector<std::unique_ptr<TIdIRCChannel>> items_;
 };

@@ -179,7 +179,7 @@ void OnNickLine(TIdIRC& client, TIdIRCUser* user) {
     if (!watch.Kept())
         return;
     client.Channels.RenameUser(user, newNick);
-    user->Nick = newNick;
+    client.Users.Rename(user, newNick);
 }
 
 void OnQuitLine(TIdIRC& client, TIdIRCUser* user) {

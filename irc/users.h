@@ -13,14 +13,14 @@ class TIdIRC;
 
 struct TIdIRCUser {
     TIdIRC* owner = nullptr;
-    std::string Nick;
+    std::string Nick;     // of a record in the table, changed only through TIdIRCUsers::Rename
     std::string Address;  // user name and host from the user's prefix
     std::string Reason;   // last PART/KICK/QUIT text, or an away text
     int RefCount = 1;     // number of holders
 };
 
 class TIdIRCUsers {
-public:
+  public:
     explicit TIdIRCUsers(TIdIRC* owner) : owner_(owner) {}
 
     int Count() const { return static_cast<int>(items_.size()); }
@@ -36,14 +36,18 @@ public:
     // One holder less; at 0 the record leaves the table when IndexOf(its Nick) finds this very
     // record (with two records whose nicks compare equal, the later one stays with RefCount 0).
     void Release(TIdIRCUser* user);
+    // Gives a record of the table a new nick.
+    void Rename(TIdIRCUser* user, std::string_view nick);
     // Destroys every record.
     void Clear();
     // Grows with every Clear(): a holder that let a handler run can tell that its record is gone.
     std::uint64_t Generation() const { return generation_; }
 
-private:
+  private:
     TIdIRC* owner_;
     std::vector<std::unique_ptr<TIdIRCUser>> items_;
+    std::vector<std::uint32_t> keys_;  // NameKey of each record's Nick, in table order
+    bool twins_ = false;               // a rename may have given two records equal names
     std::uint64_t generation_ = 0;
 };
 

@@ -72,7 +72,7 @@ TEST(Users, a_record_renamed_to_an_earlier_nick_stays_without_holders) {
     TIdIRCUsers users(nullptr);
     irc::TIdIRCUser* first = users.Acquire("alice", "");
     irc::TIdIRCUser* second = users.Acquire("bob", "");
-    second->Nick = "ALICE";  // a nick change to a nick that a record already has
+    users.Rename(second, "ALICE");  // a nick change to a nick that a record already has
     users.Release(second);
     EXPECT_EQ(users.Count(), 2);
     EXPECT_EQ(second->RefCount, 0);
