@@ -18,8 +18,10 @@ int TIdIRCChannel::IndexOfMember(std::string_view nick) const {
     std::size_t i = 0;
     // Four keys at a time: a names list asks this for every entry, and most members differ.
     for (; i + 4 <= count; i += 4) {
-        if ((Members[i].Key == key) | (Members[i + 1].Key == key) | (Members[i + 2].Key == key) |
-            (Members[i + 3].Key == key))
+        int hit = 0;
+        for (std::size_t j = 0; j < 4; ++j)
+            hit |= static_cast<int>(Members[i + j].Key == key);
+        if (hit != 0)
             break;
     }
     for (; i < count; ++i) {

@@ -201,7 +201,8 @@ void NickRefused(TIdIRC& client, TIdIRCUser* user) {
 // ---- the table
 
 // The reply name of rows whose OnSystem carries the numeric as it was received.
-constexpr const char* kAsReceived = "";
+// (Told apart by its address, not its text.)
+constexpr char kAsReceived[] = "<as received>";
 
 struct NumericRow {
     int first;
