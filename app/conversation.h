@@ -12,9 +12,9 @@ namespace app {
 
 // What the handler needs from the main window.
 class ConversationHost {
-public:
+  public:
     virtual ~ConversationHost() = default;
-    virtual void AppendMemoLine(const std::string& line) = 0;       // Windows-1252 bytes
+    virtual void AppendMemoLine(const std::string& line) = 0;      // Windows-1252 bytes
     virtual void WaitWithMessages(std::int32_t milliseconds) = 0;  // keeps the window alive
     virtual irc::TIdIRC& Client() = 0;
 };

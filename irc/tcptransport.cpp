@@ -324,20 +324,50 @@ void TcpTransport::CheckForDisconnect() {
 }
 
 std::string TcpTransport::LocalAddress() {
-    char name[256] = {};
-    if (::gethostname(name, sizeof name - 1) != 0)
-        throw ErrnoError(errno);
-    const auto deadline = Clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
-    AddrInfoPtr found = Resolve(name, nullptr, AF_INET, 0, deadline);
-    for (const addrinfo* entry = found.get(); entry != nullptr; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET)
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
-        if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr)
-            return text;
+    // The host's first IPv4 address by name. Many machines cannot resolve their own name; the
+    // robot must still register there, so the address of our end of the connection stands in.
+    try {
+        char name[256] = {};
+        if (::gethostname(name, sizeof name - 1) != 0)
+            throw ErrnoError(errno);
+        const auto deadline = Clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
+        AddrInfoPtr found = Resolve(name, nullptr, AF_INET, 0, deadline);
+        for (const addrinfo* entry = found.get(); entry != nullptr; entry = entry->ai_next) {
+            if (entry->ai_family != AF_INET)
+                continue;
+            char text[INET_ADDRSTRLEN] = {};
+            const auto* address = reinterpret_cast<const sockaddr_in*>(entry->ai_addr);
+            if (::inet_ntop(AF_INET, &address->sin_addr, text, sizeof text) != nullptr)
+                return text;
+        }
+        throw ErrnoError(EADDRNOTAVAIL);
+    } catch (const SocketError&) {
+        std::string own = SocketAddress();
+        if (own.empty())
+            throw;
+        return own;
     }
-    throw ErrnoError(EADDRNOTAVAIL);
+}
+
+std::string TcpTransport::SocketAddress() {
+    const int fd = AcquireFd();
+    if (fd < 0)
+        return {};
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    const bool known = ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    ReleaseFd();
+    if (!known)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* raw = nullptr;
+    if (address.ss_family == AF_INET)
+        raw = &reinterpret_cast<const sockaddr_in*>(&address)->sin_addr;
+    else if (address.ss_family == AF_INET6)
+        raw = &reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr;
+    if (raw == nullptr || ::inet_ntop(address.ss_family, raw, text, sizeof text) == nullptr)
+        return {};
+    return text;
 }
 
 }  // namespace irc

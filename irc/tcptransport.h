@@ -35,6 +35,8 @@ class TcpTransport : public Transport {
     int AcquireFd();
     void ReleaseFd();
     void CloseSocket();
+    // The address of our end of the connection, or empty.
+    std::string SocketAddress();
 
     const int connectTimeoutMs_;
     mutable std::mutex mutex_;

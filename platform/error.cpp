@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 namespace platform {
 
@@ -10,12 +11,24 @@ Error FileNotFound() {
     return Error("File not found");
 }
 
+namespace {
+
+// "'<text>'<rest>", built by appending (the compiler warns about a chain of + here).
+Error Quoted(std::string_view text, std::string_view rest) {
+    std::string message;
+    message.reserve(text.size() + rest.size() + 2);
+    message.append("'").append(text).append("'").append(rest);
+    return Error(message);
+}
+
+}  // namespace
+
 Error NotAValidInteger(std::string_view text) {
-    return Error("'" + std::string(text) + "' is not a valid integer value");
+    return Quoted(text, " is not a valid integer value");
 }
 
 Error NotANumberFrom1To100(std::string_view text) {
-    return Error("'" + std::string(text) + "' is not a number from 1 to 100");
+    return Quoted(text, " is not a number from 1 to 100");
 }
 
 Error ListIndexOutOfBounds(int index) {

@@ -4,7 +4,9 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -266,6 +268,32 @@ TEST(TcpTransport, the_local_address_is_a_dotted_ipv4_address) {
     int a, b, c, d;
     char rest;
     EXPECT_EQ(std::sscanf(address.c_str(), "%d.%d.%d.%d%c", &a, &b, &c, &d, &rest), 4) << address;
+}
+
+// A machine that cannot resolve its own name must still be able to register: the address of our
+// end of the connection stands in. The child gets a host name of its own that resolves nowhere.
+TEST(TcpTransport, the_local_address_falls_back_to_our_end_when_the_host_name_does_not_resolve) {
+    LoopbackServer server;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const char name[] = "parlo-no-such-host.invalid";
+        if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(name, sizeof name - 1) != 0)
+            ::_exit(77);  // not allowed here: nothing to check
+        try {
+            TcpTransport transport(5000);
+            transport.Open("127.0.0.1", server.Port(), "");
+            ::_exit(transport.LocalAddress() == "127.0.0.1" ? 0 : 1);
+        } catch (...) {
+            ::_exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no permission to give a child a host name of its own";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
