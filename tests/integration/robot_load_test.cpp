@@ -172,7 +172,13 @@ TEST(RobotLoad, twenty_users_get_one_answer_per_message_with_files_whole_and_mem
         "round 2\n",
         rssStart, rssAfterRound[0], rssAfterRound[1]);
 
+#if defined(__SANITIZE_ADDRESS__)
+    // The address checker keeps freed memory in quarantine, so resident memory grows with the
+    // work done and says nothing about leaks; the checker's own leak report covers that build.
+    std::printf("[ load     ] memory bound not checked under the address checker\n");
+#else
     // Generous: a leak per message would show as megabytes over 500 messages.
     EXPECT_LT(rssAfterRound[1] - rssAfterRound[0], 32 * 1024);
     EXPECT_LT(rssAfterRound[0] - rssStart, 64 * 1024);
+#endif
 }
