@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
+#include <memory>
 #include <vector>
 
 #include "app/conversationtext.h"
@@ -19,21 +18,16 @@
 #include "platform/textfile.h"
 #include "profiles/profilefile.h"
 #include "tests/support/scriptedclient.h"
+#include "tests/support/tempfolder.h"
 
 namespace fs = std::filesystem;
 using profiles::Setting;
+using testsupport::ReadBytes;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
 std::vector<std::string> FileLines(const std::string& path) {
-    return platform::SplitTextLines(ReadAll(path));
+    return platform::SplitTextLines(ReadBytes(path));
 }
 
 // The window as the handler sees it: memo lines and waits are recorded; a test may act during a
@@ -75,10 +69,9 @@ class RecordingHost : public app::ConversationHost {
 class ConversationTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "parlo-conv-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        state.BaseDir = dir_ + "/";
+        // A fresh folder on every SetUp: table tests call TearDown and SetUp between cases.
+        folder_ = std::make_unique<testsupport::TempFolder>();
+        state.BaseDir = folder_->Path();
         state.CurrentProfile = "bot";
         state.Knowledge.Clear();
         state.UsedFlags.Clear();
@@ -96,7 +89,7 @@ class ConversationTest : public ::testing::Test {
         state.Knowledge.AddAnswer(10, "Hi there!");
         state.Knowledge.AddAnswer(11, "");
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override { folder_.reset(); }
 
     void Set(Setting setting, const std::string& value) {
         profiles::Profile(state.BaseDir, state.CurrentProfile).Write(setting, value);
@@ -121,7 +114,7 @@ class ConversationTest : public ::testing::Test {
     RecordingHost host;
 
   private:
-    std::string dir_;
+    std::unique_ptr<testsupport::TempFolder> folder_;
 };
 
 // "[time] <nick> text" with any time.
@@ -211,7 +204,7 @@ TEST_F(ConversationTest, private_message_is_remembered_logged_delayed_and_answer
     for (int g = 1; g <= 100; ++g) {
         expected += g == 3 ? "1\r\n" : "0\r\n";
     }
-    EXPECT_EQ(ReadAll(MemoryPath("ann")), expected);
+    EXPECT_EQ(ReadBytes(MemoryPath("ann")), expected);
 
     const auto log = FileLines(LogPath("ann"));
     ASSERT_EQ(log.size(), 2u);
@@ -226,7 +219,7 @@ TEST_F(ConversationTest, private_message_is_remembered_logged_delayed_and_answer
     const auto again = FileLines(LogPath("ann"));
     ASSERT_EQ(again.size(), 4u);
     EXPECT_EQ(WithoutTime(again[3]), "<Parlomat> We talked about that already.");
-    EXPECT_EQ(ReadAll(MemoryPath("ann")), expected);
+    EXPECT_EQ(ReadBytes(MemoryPath("ann")), expected);
 }
 
 TEST_F(ConversationTest, message_text_and_path_follow_command_and_target) {
@@ -283,13 +276,13 @@ TEST_F(ConversationTest, debug_log_only_for_exactly_TRUE_and_before_the_memo) {
         }
         bool inLogBeforeMemo = false;
         host.onMemo = [&](const std::string& line) {
-            inLogBeforeMemo = ReadAll(debugLog).find(line) != std::string::npos;
+            inLogBeforeMemo = ReadBytes(debugLog).find(line) != std::string::npos;
         };
         Receive("", "376", "Parlomat :End of MOTD");
         Receive("srv", "PING", ":srv");
         host.onMemo = nullptr;
         if (c.logged) {
-            EXPECT_EQ(ReadAll(debugLog), "Parlomat :End of MOTD\r\n:srv\r\n");
+            EXPECT_EQ(ReadBytes(debugLog), "Parlomat :End of MOTD\r\n:srv\r\n");
             EXPECT_TRUE(inLogBeforeMemo);
         } else {
             EXPECT_FALSE(fs::exists(debugLog));
@@ -362,7 +355,7 @@ TEST_F(ConversationTest, bad_char_time_logs_and_mirrors_the_query_then_stops) {
                   f[3] = true;
                   return f;
               }()),
-              ReadAll(MemoryPath("ann")));
+              ReadBytes(MemoryPath("ann")));
 
     // The next message is answered normally once the setting is fixed.
     Set(Setting::CharTime, "0");

@@ -26,11 +26,12 @@
 #include "profiles/profilefile.h"
 #include "tests/app/windowtesting.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/processevents.h"
 
 namespace {
 
 using profiles::Setting;
-using windowtesting::PumpUntil;
+using testsupport::ProcessEventsUntil;
 
 class MainFormTest : public testing::Test {
   protected:
@@ -177,7 +178,7 @@ TEST_F(MainFormTest, buttons_and_options_follow_the_operator_not_the_connection)
         {"server closed the connection",
          [&] {
              server.CloseClient();
-             ASSERT_TRUE(PumpUntil([&] { return MemoHasLineStartingWith("*** "); }));
+             ASSERT_TRUE(ProcessEventsUntil([&] { return MemoHasLineStartingWith("*** "); }));
          },
          false, true, true},
         {"Offline pressed while not connected", [&] { Main().OfflineButton()->click(); }, true,
@@ -366,7 +367,7 @@ TEST_F(MainFormTest, end_of_greeting_joins_the_command_channel_and_nothing_else_
         server.SendLine(c.numeric);
         server.SendLine("PING :marker");
         // The PONG is sent after the numeric was handled.
-        ASSERT_TRUE(PumpUntil([&] { return ServerLinesEqualTo("PONG :marker") == 1; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("PONG :marker") == 1; }));
         const auto lines = server.Lines();
         const auto joins = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
             return l.rfind("JOIN", 0) == 0;

@@ -13,11 +13,12 @@
 
 #include "app/program.h"
 #include "tests/app/windowtesting.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
 using profiles::Setting;
-using windowtesting::ReadBytes;
+using testsupport::ReadBytes;
 
 // What an empty profile shows and what "Apply" then writes, in the order of the file.
 const char* const kDefaultsWritten =

@@ -13,11 +13,12 @@
 
 #include "app/program.h"
 #include "tests/app/windowtesting.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
-using windowtesting::Exists;
-using windowtesting::ReadBytes;
+using testsupport::FileExists;
+using testsupport::ReadBytes;
 
 class ProfileFormTest : public testing::Test {
   protected:
@@ -66,7 +67,7 @@ TEST_F(ProfileFormTest, without_a_profile_folder_create_makes_folder_and_file_an
     EXPECT_TRUE(Dialog().LoadButton()->isEnabled());
     EXPECT_TRUE(Dialog().DeleteButton()->isEnabled());
     Dialog().CreateButton()->click();
-    EXPECT_TRUE(Exists(ProfileFile("bot")));
+    EXPECT_TRUE(FileExists(ProfileFile("bot")));
     EXPECT_EQ(ReadBytes(ProfileFile("bot")), "");
     EXPECT_EQ(program->State.CurrentProfile, "bot");
     EXPECT_EQ(Status(), QStringLiteral("Profile: bot"));
@@ -147,7 +148,7 @@ TEST_F(ProfileFormTest, create_over_an_equal_name_asks_and_no_changes_nothing) {
         }
         if (c.answer) {
             EXPECT_EQ(ReadBytes(ProfileFile(c.emptiedFile)), "");
-            EXPECT_TRUE(Exists(ProfileFile(c.emptiedFile)));
+            EXPECT_TRUE(FileExists(ProfileFile(c.emptiedFile)));
             EXPECT_EQ(program->State.CurrentProfile, c.typed);
             EXPECT_FALSE(Dialog().isVisible());
         } else {
@@ -168,8 +169,8 @@ TEST_F(ProfileFormTest, load_takes_a_name_without_a_file_and_creates_nothing) {
     Dialog().LoadButton()->click();
     EXPECT_EQ(program->State.CurrentProfile, "ghost");
     EXPECT_EQ(Status(), QStringLiteral("Profile: ghost"));
-    EXPECT_FALSE(Exists(ProfileFile("ghost")));
-    EXPECT_FALSE(Exists(folder / "PROFILES"));
+    EXPECT_FALSE(FileExists(ProfileFile("ghost")));
+    EXPECT_FALSE(FileExists(folder / "PROFILES"));
     EXPECT_TRUE(OnlineEnabled());
     EXPECT_TRUE(OptionsEnabled());
 }
@@ -195,7 +196,7 @@ TEST_F(ProfileFormTest, delete_removes_the_file_and_leaves_no_profile_loaded) {
         Show();
         Type(c.deleted);
         Dialog().DeleteButton()->click();
-        EXPECT_FALSE(Exists(ProfileFile(c.deleted)));
+        EXPECT_FALSE(FileExists(ProfileFile(c.deleted)));
         EXPECT_EQ(Items(), c.remaining);
         EXPECT_EQ(Dialog().ProfileEdit()->text(), QString());
         EXPECT_FALSE(Dialog().DeleteButton()->isEnabled());
@@ -224,7 +225,7 @@ TEST_F(ProfileFormTest, delete_of_a_name_without_file_shows_the_error_and_keeps_
     EXPECT_EQ(dialogBoxes.shown[0].text, "The Profile does not exist.");
     EXPECT_EQ(program->State.CurrentProfile, "a");
     EXPECT_EQ(Status(), QStringLiteral("Profile: a"));
-    EXPECT_TRUE(Exists(ProfileFile("a")));
+    EXPECT_TRUE(FileExists(ProfileFile("a")));
     EXPECT_TRUE(Dialog().isVisible());
 }
 
@@ -263,7 +264,7 @@ TEST_F(ProfileFormTest, a_name_that_is_no_plain_file_name_is_refused_and_changes
             Dialog().CancelButton()->click();
         }
     }
-    EXPECT_FALSE(Exists(folder / "evil.ini"));
+    EXPECT_FALSE(FileExists(folder / "evil.ini"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "PROFILES"),
                             std::filesystem::directory_iterator()),
               1);

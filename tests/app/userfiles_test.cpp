@@ -5,46 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "platform/error.h"
 #include "platform/textfile.h"
+#include "tests/support/tempfolder.h"
 
 namespace fs = std::filesystem;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 namespace {
-
-// A fresh BaseDir (with its trailing "/") removed at the end of the test.
-class TempBase {
-  public:
-    TempBase() {
-        std::string pattern = (fs::temp_directory_path() / "parlo-userfiles-XXXXXX").string();
-        dir_ = ::mkdtemp(pattern.data());
-        EXPECT_FALSE(dir_.empty());
-    }
-    ~TempBase() { fs::remove_all(dir_); }
-    std::string Base() const { return dir_ + "/"; }
-    const std::string& Dir() const { return dir_; }
-
-  private:
-    std::string dir_;
-};
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-void WriteRaw(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 // n lines of text, each ended by CR LF.
 std::string Lines(const std::vector<std::string>& lines) {
@@ -119,7 +92,7 @@ TEST(EscapeNick, distinct_nicks_never_share_a_folder) {
 }
 
 TEST(UserDir, every_nick_names_a_direct_child_of_base_dir) {
-    TempBase base;
+    TempFolder base;
     const std::string nicks[] = {"..",
                                  ".",
                                  "../x",
@@ -133,19 +106,19 @@ TEST(UserDir, every_nick_names_a_direct_child_of_base_dir) {
                                  "/abs",
                                  "x/..",
                                  std::string("\0", 1)};
-    const fs::path root = fs::canonical(base.Dir());
+    const fs::path root = fs::canonical(base.Path());
     for (const auto& nick : nicks) {
         SCOPED_TRACE(app::EscapeNick(nick));
-        const std::string dir = app::UserDir(base.Base(), nick);
+        const std::string dir = app::UserDir(base.Path(), nick);
         ASSERT_EQ(dir.find('\0'), std::string::npos);
         // Creating the files must put them inside a new folder right under the base.
         engine::UsedFlags flags;
-        app::LoadUserMemory(base.Base(), nick, flags);
+        app::LoadUserMemory(base.Path(), nick, flags);
         const fs::path created = fs::canonical(dir);
         EXPECT_EQ(created.parent_path(), root);
         EXPECT_NE(created, root);
         EXPECT_TRUE(fs::is_regular_file(created / "memory.PM2"));
-        EXPECT_EQ(app::UserLogPath(base.Base(), nick), dir + "/" + app::EscapeNick(nick) + ".log");
+        EXPECT_EQ(app::UserLogPath(base.Path(), nick), dir + "/" + app::EscapeNick(nick) + ".log");
     }
     // One folder per nick and nothing outside.
     int folders = 0;
@@ -156,26 +129,26 @@ TEST(UserDir, every_nick_names_a_direct_child_of_base_dir) {
 }
 
 TEST(UserDir, escaped_percent_nick_does_not_collide_with_the_letter) {
-    TempBase base;
+    TempFolder base;
     engine::UsedFlags flags;
-    app::LoadUserMemory(base.Base(), "A", flags);
+    app::LoadUserMemory(base.Path(), "A", flags);
     flags[7] = true;
-    app::SaveUserMemory(base.Base(), "A", flags);
+    app::SaveUserMemory(base.Path(), "A", flags);
 
     flags.Clear();
-    app::LoadUserMemory(base.Base(), "%41", flags);
+    app::LoadUserMemory(base.Path(), "%41", flags);
     EXPECT_FALSE(flags[7]) << "the nick %41 read the memory of A";
-    EXPECT_NE(app::UserDir(base.Base(), "A"), app::UserDir(base.Base(), "%41"));
+    EXPECT_NE(app::UserDir(base.Path(), "A"), app::UserDir(base.Path(), "%41"));
 }
 
 TEST(LoadUserMemory, first_message_creates_folder_and_100_zero_lines) {
-    TempBase base;
+    TempFolder base;
     engine::UsedFlags flags;
     flags[3] = true;  // what the last user left behind
-    app::LoadUserMemory(base.Base(), "ann", flags);
+    app::LoadUserMemory(base.Path(), "ann", flags);
 
     EXPECT_EQ(flags, engine::UsedFlags{});
-    const std::string bytes = ReadAll(base.Base() + "ann/memory.PM2");
+    const std::string bytes = ReadBytes(base.Path() + "ann/memory.PM2");
     EXPECT_EQ(bytes.size(), 300u);
     std::string expected;
     for (int i = 0; i < 100; ++i) {
@@ -223,25 +196,25 @@ TEST(LoadUserMemory, each_line_sets_clears_or_keeps_its_flag) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        TempBase base;
-        ASSERT_EQ(::mkdir((base.Base() + "bob").c_str(), 0777), 0);
-        WriteRaw(base.Base() + "bob/memory.PM2", c.file);
+        TempFolder base;
+        ASSERT_EQ(::mkdir((base.Path() + "bob").c_str(), 0777), 0);
+        WriteBytes(base.Path() + "bob/memory.PM2", c.file);
         engine::UsedFlags flags = FlagsFrom(c.before);
-        app::LoadUserMemory(base.Base(), "bob", flags);
+        app::LoadUserMemory(base.Path(), "bob", flags);
         EXPECT_EQ(FlagsText(flags), c.expected);
     }
 }
 
 TEST(SaveUserMemory, writes_exactly_300_bytes_of_the_flags) {
-    TempBase base;
+    TempFolder base;
     engine::UsedFlags flags;
-    app::LoadUserMemory(base.Base(), "ann", flags);
+    app::LoadUserMemory(base.Path(), "ann", flags);
     flags[1] = true;
     flags[42] = true;
     flags[100] = true;
-    app::SaveUserMemory(base.Base(), "ann", flags);
+    app::SaveUserMemory(base.Path(), "ann", flags);
 
-    const std::string bytes = ReadAll(base.Base() + "ann/memory.PM2");
+    const std::string bytes = ReadBytes(base.Path() + "ann/memory.PM2");
     ASSERT_EQ(bytes.size(), 300u);
     for (int g = 1; g <= 100; ++g) {
         const std::string line = bytes.substr(static_cast<std::size_t>(g - 1) * 3, 3);
@@ -249,38 +222,38 @@ TEST(SaveUserMemory, writes_exactly_300_bytes_of_the_flags) {
     }
     // No temporary file is left beside it.
     int entries = 0;
-    for ([[maybe_unused]] const auto& e : fs::directory_iterator(base.Base() + "ann")) {
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(base.Path() + "ann")) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
 }
 
 TEST(SaveUserMemory, short_file_is_written_back_in_full) {
-    TempBase base;
-    ASSERT_EQ(::mkdir((base.Base() + "bob").c_str(), 0777), 0);
-    WriteRaw(base.Base() + "bob/memory.PM2", "1\r\nx\r\n");
+    TempFolder base;
+    ASSERT_EQ(::mkdir((base.Path() + "bob").c_str(), 0777), 0);
+    WriteBytes(base.Path() + "bob/memory.PM2", "1\r\nx\r\n");
     engine::UsedFlags flags;
     flags[2] = true;
-    app::LoadUserMemory(base.Base(), "bob", flags);
-    app::SaveUserMemory(base.Base(), "bob", flags);
-    EXPECT_EQ(ReadAll(base.Base() + "bob/memory.PM2"),
+    app::LoadUserMemory(base.Path(), "bob", flags);
+    app::SaveUserMemory(base.Path(), "bob", flags);
+    EXPECT_EQ(ReadBytes(base.Path() + "bob/memory.PM2"),
               "1\r\n1\r\n" + Lines(std::vector<std::string>(98, "0")));
 }
 
 TEST(UserMemory, two_users_in_turn_keep_their_own_flags) {
-    TempBase base;
+    TempFolder base;
     engine::UsedFlags flags;  // the one program-wide set
 
-    app::LoadUserMemory(base.Base(), "ann", flags);
+    app::LoadUserMemory(base.Path(), "ann", flags);
     flags[3] = true;
-    app::SaveUserMemory(base.Base(), "ann", flags);
+    app::SaveUserMemory(base.Path(), "ann", flags);
 
-    app::LoadUserMemory(base.Base(), "bob", flags);
+    app::LoadUserMemory(base.Path(), "bob", flags);
     EXPECT_FALSE(flags[3]) << "a new user starts with no flags";
     flags[4] = true;
-    app::SaveUserMemory(base.Base(), "bob", flags);
+    app::SaveUserMemory(base.Path(), "bob", flags);
 
-    app::LoadUserMemory(base.Base(), "ann", flags);
+    app::LoadUserMemory(base.Path(), "ann", flags);
     EXPECT_TRUE(flags[3]);
     EXPECT_FALSE(flags[4]) << "bob's flag showed in ann's memory";
 
@@ -289,20 +262,20 @@ TEST(UserMemory, two_users_in_turn_keep_their_own_flags) {
     std::string bobExpected(100, '0');
     bobExpected[3] = '1';
     engine::UsedFlags fromFile;
-    app::LoadUserMemory(base.Base(), "bob", fromFile);
+    app::LoadUserMemory(base.Path(), "bob", fromFile);
     EXPECT_EQ(FlagsText(fromFile), bobExpected);
-    app::LoadUserMemory(base.Base(), "ann", fromFile);
+    app::LoadUserMemory(base.Path(), "ann", fromFile);
     EXPECT_EQ(FlagsText(fromFile), annExpected);
 }
 
 TEST(LoadUserMemory, a_folder_that_cannot_be_created_raises_on_the_file) {
-    TempBase base;
+    TempFolder base;
     // A file where the folder should be: the creation fails silently, the file write fails.
-    WriteRaw(base.Base() + "ann", "not a folder");
+    WriteBytes(base.Path() + "ann", "not a folder");
     engine::UsedFlags flags;
-    EXPECT_THROW(app::LoadUserMemory(base.Base(), "ann", flags), platform::Error);
-    EXPECT_THROW(app::SaveUserMemory(base.Base(), "ann", flags), platform::Error);
-    EXPECT_THROW(app::OpenUserLog(base.Base(), "ann"), platform::Error);
+    EXPECT_THROW(app::LoadUserMemory(base.Path(), "ann", flags), platform::Error);
+    EXPECT_THROW(app::SaveUserMemory(base.Path(), "ann", flags), platform::Error);
+    EXPECT_THROW(app::OpenUserLog(base.Path(), "ann"), platform::Error);
 }
 
 TEST(ConversationLogLine, has_time_in_brackets_then_nick_in_angles) {
@@ -341,26 +314,26 @@ TEST(ConversationLogLine, now_carries_a_clock_time_without_zone) {
 }
 
 TEST(OpenUserLog, appends_and_never_truncates) {
-    TempBase base;
+    TempFolder base;
     engine::UsedFlags flags;
-    app::LoadUserMemory(base.Base(), "a/b", flags);
+    app::LoadUserMemory(base.Path(), "a/b", flags);
     {
-        auto log = app::OpenUserLog(base.Base(), "a/b");
+        auto log = app::OpenUserLog(base.Path(), "a/b");
         log.WriteLine("one");
         log.Close();
     }
     {
-        auto log = app::OpenUserLog(base.Base(), "a/b");
+        auto log = app::OpenUserLog(base.Path(), "a/b");
         log.WriteLine("two");
         // Closed by going out of scope.
     }
-    EXPECT_EQ(ReadAll(base.Base() + "a%2Fb/a%2Fb.log"), "one\r\ntwo\r\n");
+    EXPECT_EQ(ReadBytes(base.Path() + "a%2Fb/a%2Fb.log"), "one\r\ntwo\r\n");
 }
 
 TEST(AppendDebugLog, adds_one_line_per_call_in_order) {
-    TempBase base;
-    app::AppendDebugLog(base.Base(), "Parlomat :hi");
-    app::AppendDebugLog(base.Base(), "");
-    app::AppendDebugLog(base.Base(), "#room :x");
-    EXPECT_EQ(ReadAll(base.Base() + "Debug.log"), "Parlomat :hi\r\n\r\n#room :x\r\n");
+    TempFolder base;
+    app::AppendDebugLog(base.Path(), "Parlomat :hi");
+    app::AppendDebugLog(base.Path(), "");
+    app::AppendDebugLog(base.Path(), "#room :x");
+    EXPECT_EQ(ReadBytes(base.Path() + "Debug.log"), "Parlomat :hi\r\n\r\n#room :x\r\n");
 }

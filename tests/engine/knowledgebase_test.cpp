@@ -7,14 +7,14 @@
 #include <optional>
 #include <string>
 
-#include "tests/engine/enginetesting.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
 using engine::KnowledgeBase;
 using engine::kTableSize;
-using enginetesting::TempFolder;
-using enginetesting::WriteBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 // Every non-empty entry of the tables, e.g. "K5=[a|b] A1=[x] R7=<11>", so that a failure shows
 // the whole loaded state.

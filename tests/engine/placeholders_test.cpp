@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/engine/enginetesting.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
-using enginetesting::TempFolder;
-using enginetesting::WriteBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 struct Case {
     const char* name;

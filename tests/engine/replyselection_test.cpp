@@ -8,12 +8,13 @@
 #include <set>
 
 #include "tests/engine/enginetesting.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
 using enginetesting::ScriptedRandom;
-using enginetesting::TempFolder;
-using enginetesting::WriteBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 const char* const kKeywords =
     "KeyWords: greeting and age topics\r\n3 = hello;hi;good*morning\r\n4 = "
@@ -101,7 +102,7 @@ TEST_F(ChooseReplyTest, answers_a_first_topic_from_its_reaction_and_sets_its_fla
         EXPECT_EQ(random.seeds, 1);
         EXPECT_EQ(SetFlags(), c.flagsAfter);
     }
-    EXPECT_FALSE(enginetesting::FileExists(LogPath()));
+    EXPECT_FALSE(testsupport::FileExists(LogPath()));
 }
 
 TEST_F(ChooseReplyTest, prefers_topics_not_reacted_to_and_answers_repeats_from_list_2) {
@@ -183,7 +184,7 @@ TEST_F(ChooseReplyTest,
         EXPECT_EQ(Reply(message, random), "What do you mean?");
         EXPECT_EQ(Reply("", random), "I don't understand.");
         EXPECT_EQ(random.asked, (std::vector<int>{2, 2}));
-        EXPECT_EQ(enginetesting::ReadBytes(LogPath()), c.logged ? message + "\r\n\r\n" : "");
+        EXPECT_EQ(testsupport::ReadBytes(LogPath()), c.logged ? message + "\r\n\r\n" : "");
         EXPECT_EQ(SetFlags(), std::set<int>{});
     }
 }
@@ -317,7 +318,7 @@ TEST_F(ChooseReplyTest, fails_on_an_empty_list_or_a_bad_reaction_with_the_flag_k
         EXPECT_ERROR_MSG(Reply(c.message, random), c.error);
         EXPECT_EQ(SetFlags(), c.flagsAfter);
     }
-    EXPECT_FALSE(enginetesting::FileExists(LogPath())) << "no log entry without an answer";
+    EXPECT_FALSE(testsupport::FileExists(LogPath())) << "no log entry without an answer";
 }
 
 TEST_F(ChooseReplyTest, refuses_a_list_number_outside_the_tables_set_without_the_loader) {
@@ -355,7 +356,7 @@ TEST_F(ChooseReplyTest, draws_without_the_profile_and_tells_whether_a_pattern_ma
         EXPECT_EQ(random.seeds, 1);
         EXPECT_EQ(SetFlags(), c.flagsAfter);
     }
-    EXPECT_FALSE(enginetesting::FileExists(LogPath()));
+    EXPECT_FALSE(testsupport::FileExists(LogPath()));
 }
 
 TEST(ClockRandom, draws_every_index_below_n_and_zero_for_no_items) {

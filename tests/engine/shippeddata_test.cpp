@@ -11,7 +11,7 @@
 #include "engine/matcher.h"
 #include "engine/replyselection.h"
 #include "platform/wholenumber.h"
-#include "tests/engine/enginetesting.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ KnowledgeBase* ShippedData::knowledge_ = nullptr;
 TEST_F(ShippedData, files_are_windows_text_with_a_comment_first) {
     for (const char* name : {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2"}) {
         SCOPED_TRACE(name);
-        const std::string bytes = enginetesting::ReadBytes(DataFolder() + name);
+        const std::string bytes = testsupport::ReadBytes(DataFolder() + name);
         ASSERT_FALSE(bytes.empty());
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             if (bytes[i] == '\n') {
@@ -194,9 +194,9 @@ TEST_F(ShippedData, finds_the_topic_of_everyday_messages) {
 }
 
 TEST_F(ShippedData, replies_to_every_pattern_without_error_or_unfilled_placeholder) {
-    enginetesting::TempFolder folder;
-    enginetesting::WriteBytes(folder / "bot.ini",
-                              "[Debug]\r\nSaveUnknownReply=FALSE\r\n[Person]\r\nSex=0\r\n");
+    testsupport::TempFolder folder;
+    testsupport::WriteBytes(folder / "bot.ini",
+                            "[Debug]\r\nSaveUnknownReply=FALSE\r\n[Person]\r\nSex=0\r\n");
     const profiles::Profile profile(folder / "bot.ini");
     engine::ClockRandom random;
     for (int round = 0; round < 3; ++round) {

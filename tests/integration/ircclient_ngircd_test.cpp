@@ -1,20 +1,16 @@
 // The IRC client as the robot uses it (TCP connection, reader thread, hand-over through the event
 // loop) against a real IRC server on the loopback address, with a second user as a peer.
-#include <QCoreApplication>
-#include <QEventLoop>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "irc/idirc.h"
 #include "tests/support/ircpeer.h"
 #include "tests/support/ngircd.h"
+#include "tests/support/processevents.h"
 
 namespace {
 
@@ -22,18 +18,10 @@ using namespace std::chrono_literals;
 using testsupport::IrcPeer;
 using testsupport::NgircdOptions;
 using testsupport::NgircdServer;
+using testsupport::ProcessEventsUntil;
 
-bool ProcessEventsUntil(const std::function<bool()>& done,
-                        std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+// A real server on a busy machine may take longer than the in-process tests allow.
+constexpr std::chrono::milliseconds kServerTimeout = 10s;
 
 // The word at `index` (from 0) of a line of blank-separated words.
 std::string FieldOf(const std::string& line, std::size_t index) {
@@ -91,11 +79,11 @@ TEST(IrcClientAgainstNgircd, registers_joins_talks_and_quits) {
     // The first connection of a client carries its local address as second and third field.
     const std::string local = FieldOf(robot.sent[1], 2);
     EXPECT_EQ(robot.sent[1], "USER parlo " + local + " " + local + " :Parlo test robot");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Got("001"); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Got("001"); }, kServerTimeout));
     EXPECT_EQ(robot.client.State(), irc::stOnline);
     EXPECT_EQ(robot.client.ServerName, server.Name());
     // Without a message-of-the-day file the server says so instead of sending one.
-    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Got("422"); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Got("422"); }, kServerTimeout));
 
     IrcPeer ann(server.Port());
     ASSERT_TRUE(ann.Register("ann"));
@@ -106,16 +94,20 @@ TEST(IrcClientAgainstNgircd, registers_joins_talks_and_quits) {
     ASSERT_TRUE(ann.WaitForLine([](const std::string& line) {
         return line.rfind(":Parlomat!", 0) == 0 && IrcPeer::CommandOf(line) == "JOIN";
     }));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Got("366"); }));  // end of the names
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return robot.Got("366"); }, kServerTimeout));  // end of the names
     ASSERT_NE(robot.client.Channels.Find("#parlo"), nullptr);
 
     // A private message both ways.
     ASSERT_TRUE(ann.SendLine("PRIVMSG Parlomat :hello robot"));
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        return std::find(robot.received.begin(), robot.received.end(),
-                         ":ann!~ann@127.0.0.1 PRIVMSG Parlomat :hello robot") !=
-               robot.received.end();
-    })) << (robot.received.empty() ? "" : robot.received.back());
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return std::find(robot.received.begin(), robot.received.end(),
+                             ":ann!~ann@127.0.0.1 PRIVMSG Parlomat :hello robot") !=
+                   robot.received.end();
+        },
+        kServerTimeout))
+        << (robot.received.empty() ? "" : robot.received.back());
     robot.client.SendPrivMsg("ann", "hello ann");
     EXPECT_TRUE(ann.WaitForLine([](const std::string& line) {
         return line.find(" PRIVMSG ann :hello ann") != std::string::npos;
@@ -143,7 +135,7 @@ TEST(IrcClientAgainstNgircd, registers_joins_talks_and_quits) {
 
     // Quit: the server answers with ERROR and closes; the reader ends and says why.
     robot.client.SendQuit("Client Quit");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return !robot.ended.empty(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !robot.ended.empty(); }, kServerTimeout));
     EXPECT_TRUE(robot.Got("ERROR"));
     EXPECT_EQ(robot.ended, (std::vector<std::string>{"Connection Closed Gracefully."}));
     EXPECT_FALSE(robot.client.IsConnected());
@@ -178,11 +170,11 @@ TEST(IrcClientAgainstNgircd, a_password_and_a_message_of_the_day) {
         EXPECT_EQ(robot.sent[0], "PASS " + c.password);
         EXPECT_EQ(robot.sent.back(), "USER parlo 127.0.0.1 127.0.0.1 :Parlo test robot");
         if (c.welcomed) {
-            ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Got("376"); }));
+            ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Got("376"); }, kServerTimeout));
             EXPECT_TRUE(robot.Got("375"));
             robot.client.SendQuit("Client Quit");
         }
-        ASSERT_TRUE(ProcessEventsUntil([&] { return !robot.ended.empty(); }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !robot.ended.empty(); }, kServerTimeout));
         EXPECT_EQ(robot.Got("001"), c.welcomed);
         EXPECT_FALSE(robot.client.IsConnected());
     }
@@ -193,22 +185,25 @@ TEST(IrcClientAgainstNgircd, closing_while_registered_ends_the_reader_quietly) {
     ASSERT_TRUE(server.Started()) << server.Error();
     Robot robot(server.Port(), "Parlomat");
     robot.client.ConnectToServer();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Got("001"); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Got("001"); }, kServerTimeout));
     robot.client.CloseConnection();
     EXPECT_FALSE(robot.client.IsConnected());
     EXPECT_EQ(robot.client.State(), irc::stDisconnected);
-    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.client.ReaderThread() == nullptr; }));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return robot.client.ReaderThread() == nullptr; }, kServerTimeout));
     EXPECT_TRUE(robot.ended.empty());
     // Reconnecting works, and the server name of the first connection goes into the USER line.
     const std::string local = FieldOf(robot.sent.back(), 2);
     robot.client.ConnectToServer();
     EXPECT_EQ(robot.sent.back(),
               "USER parlo " + local + " " + server.Name() + " :Parlo test robot");
-    ASSERT_TRUE(ProcessEventsUntil([&] {
-        return std::count_if(robot.received.begin(), robot.received.end(),
-                             [](const std::string& l) { return IrcPeer::CommandOf(l) == "001"; }) ==
-               2;
-    }));
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] {
+            return std::count_if(
+                       robot.received.begin(), robot.received.end(),
+                       [](const std::string& l) { return IrcPeer::CommandOf(l) == "001"; }) == 2;
+        },
+        kServerTimeout));
 }
 
 }  // namespace

@@ -1,40 +1,28 @@
 // The client's tables and inbound events against a real IRC server on the loopback address: a
 // second user shares the robot's channel, talks, changes nick, parts, comes back, asks the
 // robot's version and quits; the channel record and the events follow every step.
-#include <QCoreApplication>
-#include <QEventLoop>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "irc/idirc.h"
 #include "tests/support/ircpeer.h"
 #include "tests/support/ngircd.h"
+#include "tests/support/processevents.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using testsupport::IrcPeer;
 using testsupport::NgircdServer;
+using testsupport::ProcessEventsUntil;
 using Log = std::vector<std::string>;
 
-bool ProcessEventsUntil(const std::function<bool()>& done,
-                        std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+// A real server on a busy machine may take longer than the in-process tests allow.
+constexpr std::chrono::milliseconds kServerTimeout = 10s;
 
 std::string Who(const irc::TIdIRCUser* user) {
     return user == nullptr ? "-" : user->Nick;
@@ -99,7 +87,8 @@ struct Robot {
     }
     // Waits until the event has been raised; the events up to and including it are returned.
     Log Until(const std::string& line) {
-        EXPECT_TRUE(ProcessEventsUntil([&] { return Saw(line); })) << "waiting for " << line;
+        EXPECT_TRUE(ProcessEventsUntil([&] { return Saw(line); }, kServerTimeout))
+            << "waiting for " << line;
         return Take();
     }
     Log Members(const std::string& channel) const {
@@ -126,7 +115,8 @@ TEST(IrcInboundAgainstNgircd, a_second_user_comes_talks_renames_leaves_and_quits
 
     Robot robot(server.Port());
     robot.client.ConnectToServer();
-    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.client.State() == irc::stOnline; }));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return robot.client.State() == irc::stOnline; }, kServerTimeout));
     robot.client.JoinChannel("#parlo", "");
     EXPECT_EQ(robot.Until("Names #parlo"),
               (Log{"Joined #parlo", "Update #parlo cuNames - 0", "Names #parlo"}));
@@ -178,7 +168,7 @@ TEST(IrcInboundAgainstNgircd, a_second_user_comes_talks_renames_leaves_and_quits
     EXPECT_NE(robot.client.Users.Find("guest2")->Reason.find("gone"), std::string::npos);
 
     robot.client.SendQuit("Client Quit");
-    EXPECT_TRUE(ProcessEventsUntil([&] { return !robot.client.IsConnected(); }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !robot.client.IsConnected(); }, kServerTimeout));
     EXPECT_EQ(robot.client.Channels.Count(), 1);  // records stay after the connection ends
 }
 

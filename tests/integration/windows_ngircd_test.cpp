@@ -15,11 +15,12 @@
 #include "tests/app/windowtesting.h"
 #include "tests/support/ircpeer.h"
 #include "tests/support/ngircd.h"
+#include "tests/support/processevents.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using windowtesting::PumpUntil;
+using testsupport::ProcessEventsUntil;
 
 constexpr const char* kChannel = "#ops";
 
@@ -71,7 +72,7 @@ class WindowsOnServer {
                                      std::chrono::milliseconds timeout = 10s) {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {
-            PumpUntil([] { return false; }, 20ms);
+            ProcessEventsUntil([] { return false; }, 20ms);
             if (auto line = peer.WaitForLine(match, 20ms)) {
                 return line;
             }
@@ -117,7 +118,7 @@ TEST(WindowsOnServer, online_joins_the_command_channel_after_the_greeting_and_of
     ASSERT_TRUE(quit.has_value());
     EXPECT_TRUE(Contains(*quit, "Client Quit")) << *quit;
     // The server closes the connection in answer; the operator sees that the reader ended.
-    EXPECT_TRUE(PumpUntil([&] {
+    EXPECT_TRUE(ProcessEventsUntil([&] {
         return !rig.Main().IRCClient.IsConnected() &&
                rig.Main().StatusMemo()->toPlainText().contains(QStringLiteral("\n*** "));
     }));
@@ -134,7 +135,8 @@ TEST(WindowsOnServer, a_greeting_without_message_of_the_day_never_joins) {
     rig.Main().OnlineButton()->click();
     // The server has greeted the robot when the robot's own message reaches the channel... which
     // it cannot, not being in it; so it talks to the watcher directly instead.
-    ASSERT_TRUE(PumpUntil([&] { return rig.Main().IRCClient.State() == irc::stOnline; }, 10s));
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return rig.Main().IRCClient.State() == irc::stOnline; }, 10s));
     rig.Main().SendEdit()->setText(QStringLiteral("PRIVMSG watcher :greeted"));
     QTest::keyClick(rig.Main().SendEdit(), Qt::Key_Return);
     ASSERT_TRUE(rig.Await(*watcher, [](const std::string& l) { return Contains(l, ":greeted"); }));

@@ -2,7 +2,6 @@
 // waits, errors come back to the caller, and a client destroyed while a line waits for the main
 // thread is never reached by it.
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -19,10 +18,12 @@
 #include "irc/idirc.h"
 #include "platform/error.h"
 #include "tests/support/faketransport.h"
+#include "tests/support/processevents.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using testsupport::ProcessEventsUntil;
 
 // The application object for this program's Qt tests; made once, on the test's thread.
 QCoreApplication& App() {
@@ -33,18 +34,6 @@ QCoreApplication& App() {
         static QCoreApplication app(argc, argv);
     }
     return *QCoreApplication::instance();
-}
-
-// Services the event loop until done() holds or the time is up.
-bool ProcessEventsUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 5s) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
 }
 
 TEST(QtHandOver, runs_the_operation_on_the_main_thread_while_the_caller_waits) {

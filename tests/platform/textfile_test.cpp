@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
-#include "tests/platform/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
-using testing_files::ReadBytes;
-using testing_files::TempFolder;
-using testing_files::WriteBytes;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 using Lines = std::vector<std::string>;
 
 struct LineCase {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/platform/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 
 #include <filesystem>
 
-#include "tests/platform/tempfolder.h"
+#include "tests/support/tempfolder.h"
 
 namespace {
 
 using profiles::Profile;
 using profiles::Setting;
-using testing_files::ReadBytes;
-using testing_files::TempFolder;
-using testing_files::WriteBytes;
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
 
 TEST(ProfilePath, is_the_name_in_the_profiles_folder_under_the_base_folder) {
     const struct {

@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include "tests/support/socketlines.h"
 
 namespace testsupport {
 
@@ -41,17 +41,7 @@ bool IrcPeer::Register(const std::string& nick, std::chrono::milliseconds timeou
 bool IrcPeer::SendLine(std::string_view line) {
     if (fd_ < 0)
         return false;
-    const std::string data = std::string(line) + "\r\n";
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n = ::send(fd_, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
+    return SendAll(fd_, std::string(line) + "\r\n");
 }
 
 std::string IrcPeer::CommandOf(const std::string& line) {
@@ -81,17 +71,14 @@ bool IrcPeer::ReadSome(std::chrono::milliseconds timeout) {
         return false;
     }
     partial_.append(buffer, static_cast<std::size_t>(n));
-    std::size_t lf;
-    while ((lf = partial_.find('\n')) != std::string::npos) {
-        std::string line = partial_.substr(0, lf);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        partial_.erase(0, lf + 1);
+    const std::size_t first = lines_.size();
+    TakeLines(partial_, lines_);
+    for (std::size_t i = first; i < lines_.size(); ++i) {
+        const std::string& line = lines_[i];
         if (CommandOf(line) == "PING") {
             const std::size_t blank = line.find(' ', line[0] == ':' ? line.find(' ') + 1 : 0);
             SendLine("PONG" + (blank == std::string::npos ? std::string() : line.substr(blank)));
         }
-        lines_.push_back(std::move(line));
     }
     return true;
 }

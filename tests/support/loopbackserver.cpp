@@ -12,6 +12,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tests/support/socketlines.h"
+
 namespace testsupport {
 
 LoopbackServer::LoopbackServer() {
@@ -90,14 +92,7 @@ void LoopbackServer::ServeClient(int fd) {
         {
             std::lock_guard lock(mutex_);
             partial_.append(buffer, static_cast<std::size_t>(n));
-            std::size_t lf;
-            while ((lf = partial_.find('\n')) != std::string::npos) {
-                std::string line = partial_.substr(0, lf);
-                if (!line.empty() && line.back() == '\r')
-                    line.pop_back();
-                lines_.push_back(std::move(line));
-                partial_.erase(0, lf + 1);
-            }
+            TakeLines(partial_, lines_);
         }
         changed_.notify_all();
     }
@@ -122,18 +117,7 @@ int LoopbackServer::ClientCount() const {
 
 bool LoopbackServer::Send(std::string_view bytes) {
     std::lock_guard lock(mutex_);
-    if (clientFd_ < 0)
-        return false;
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(clientFd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
+    return clientFd_ >= 0 && SendAll(clientFd_, bytes);
 }
 
 bool LoopbackServer::SendLine(std::string_view line) {

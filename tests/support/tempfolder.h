@@ -11,11 +11,12 @@
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/error.h"
 
-namespace testing_files {
+namespace testsupport {
 
 class TempFolder {
   public:
@@ -38,7 +39,7 @@ class TempFolder {
     const std::string& Path() const { return path_; }
     std::string operator/(std::string_view name) const { return path_ + std::string(name); }
 
-    // The names of every entry of the folder, dot files included.
+    // The names of every entry of the folder, dot files included, sorted.
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
         for (const auto& entry : std::filesystem::directory_iterator(path_)) {
@@ -63,7 +64,11 @@ inline std::string ReadBytes(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-}  // namespace testing_files
+inline bool FileExists(const std::string& path) {
+    return std::filesystem::exists(path);
+}
+
+}  // namespace testsupport
 
 // Expects statement to raise platform::Error with exactly the given message.
 #define EXPECT_ERROR_MSG(statement, expected)                            \
