@@ -78,13 +78,18 @@ std::vector<std::string> TrafficRound(const std::vector<std::string>& nicks) {
     return lines;
 }
 
-void DispatchMix(benchmark::State& state) {
-    irc::TIdIRC client;
+// The robot as it runs: OnRaw bound to an empty handler, and in #room.
+void JoinRoom(irc::TIdIRC& client) {
     client.CurrentNick = "Parlomat";
     client.Events.OnRaw = [](irc::TIdIRC&, irc::TIdIRCUser*, const std::string&, const std::string&,
                              bool&) {};
     client.WorkingLine = ":Parlomat!~p@robot.example.org JOIN #room";
     client.DispatchLine();
+}
+
+void DispatchMix(benchmark::State& state) {
+    irc::TIdIRC client;
+    JoinRoom(client);
 
     const auto lines = TrafficRound(Nicks(100));
     std::int64_t handled = 0;
@@ -105,11 +110,7 @@ BENCHMARK(DispatchMix);
 // The commonest line alone: a channel message from a member.
 void DispatchChannelMessage(benchmark::State& state) {
     irc::TIdIRC client;
-    client.CurrentNick = "Parlomat";
-    client.Events.OnRaw = [](irc::TIdIRC&, irc::TIdIRCUser*, const std::string&, const std::string&,
-                             bool&) {};
-    client.WorkingLine = ":Parlomat!~p@robot.example.org JOIN #room";
-    client.DispatchLine();
+    JoinRoom(client);
     const auto nicks = Nicks(100);
     for (const auto& names : NamesLines(nicks, 0, 100)) {
         client.WorkingLine = names;

@@ -41,14 +41,10 @@ bool LineBuffer::TakeLine(std::string& line, const LineLimits& limits) {
         scanned_ = available;
         if (available <= limit)
             return false;
-        if (limits.action == maException)
-            throw MaxLineLengthExceeded();
-        line.assign(start, limit);
-        begin_ += limit;
-        scanned_ = 0;
-        return true;
     }
-    const std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+    // Without a line end here, what is buffered is already over the limit.
+    const std::size_t length =
+        lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) : available;
     if (length > limit) {
         if (limits.action == maException)
             throw MaxLineLengthExceeded();
