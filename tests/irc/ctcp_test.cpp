@@ -111,6 +111,42 @@ TEST(CtcpQuery, standard_queries_are_answered_to_the_sender) {
     }
 }
 
+TEST(CtcpQuery, the_raw_hook_comes_first_then_the_query_event_then_the_answer) {
+    struct Case {
+        const char* name;
+        const char* line;
+        Log events;
+    } cases[] = {
+        {"private version query",
+         ":bob!b@host PRIVMSG Parlomat :\x01VERSION\x01",
+         {"Raw|bob|PRIVMSG|Parlomat :\x01VERSION\x01", "CTCPQuery|bob|-|VERSION|",
+          "Send|NOTICE bob :\x01VERSION TIdIRC 1.061 by Orvald\x01"}},
+        {"ping query to a channel",
+         ":bob!b@host PRIVMSG #room :\x01PING 12345\x01",
+         {"Raw|bob|PRIVMSG|#room :\x01PING 12345\x01", "CTCPQuery|bob|#room|PING|12345",
+          "Send|NOTICE bob :\x01PING 12345\x01"}},
+        {"action",
+         ":bob!b@host PRIVMSG #room :\x01"
+         "ACTION waves\x01",
+         {"Raw|bob|PRIVMSG|#room :\x01"
+          "ACTION waves\x01",
+          "Action|bob|#room|waves"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        InboundClient c;
+        c.Connect();
+        c.Line(":Parlomat!me@host JOIN #room");
+        c.log.Take();
+        c.log.logRaw = true;
+        c->Events.OnSend = [&](irc::TIdIRC&, const std::string& line) {
+            c.log.lines.push_back("Send|" + line);
+        };
+        c.Line(test.line);
+        EXPECT_EQ(c.log.Take(), test.events);
+    }
+}
+
 TEST(CtcpQuery, time_is_answered_with_the_local_date_and_time) {
     InboundClient c;
     c.Connect();

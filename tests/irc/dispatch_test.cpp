@@ -282,6 +282,38 @@ TEST(DispatchLine, own_nick_change_sets_the_current_nick) {
     EXPECT_EQ(c->Users.Find("Parlo2"), c->OwnUser);
 }
 
+TEST(DispatchLine, leaving_texts_are_kept_in_the_user_records) {
+    struct Case {
+        const char* name;
+        const char* line;
+        Log reasons;  // of alice, bob, carol after the line
+    } cases[] = {
+        {"part", ":bob!b@host PART #room :bye", {"", "bye", ""}},
+        {"part without text", ":bob!b@host PART #room", {"", "", ""}},
+        {"kick: the kicker and the victim",
+         ":alice!a@host KICK #room carol :out",
+         {"out", "", "out"}},
+        {"kick of the client itself: the kicker",
+         ":alice!a@host KICK #room Parlomat :go",
+         {"go", "", ""}},
+        {"quit", ":carol!c@host QUIT :Client Quit", {"", "", "Client Quit"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        InboundClient c;
+        c.Connect();
+        // The names list holds the three records beyond their own lines.
+        c.Lines({":Parlomat!me@host JOIN #room", ":srv 353 Parlomat = #room :@alice bob carol"});
+        c.Line(test.line);
+        Log reasons;
+        for (const char* nick : {"alice", "bob", "carol"}) {
+            const irc::TIdIRCUser* user = c->Users.Find(nick);
+            reasons.push_back(user == nullptr ? "(gone)" : user->Reason);
+        }
+        EXPECT_EQ(reasons, test.reasons);
+    }
+}
+
 TEST(DispatchLine, quit_removes_the_member_from_every_channel_in_table_order) {
     InboundClient c;
     c.Connect();

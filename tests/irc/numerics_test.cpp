@@ -284,6 +284,32 @@ TEST(NickFallback, refused_nicks_fall_back_to_the_alternative_and_then_give_up) 
     EXPECT_EQ(c->CurrentNick, "");
 }
 
+TEST(NickFallback, refused_nicks_after_registration_change_nothing) {
+    struct Case {
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"no nick given", ":srv 431 Parlomat :No nickname given"},
+        {"erroneous nick", ":srv 432 Parlomat b@d :Erroneous nickname"},
+        {"nick in use", ":srv 433 Parlomat Parlomat :Nickname is already in use"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        InboundClient c;
+        bool asked = false;
+        c->Events.OnNicksInUse = [&](irc::TIdIRC&, std::string&) { asked = true; };
+        c.Connect();  // online
+        c.Line(test.line);
+        c.Line(test.line);
+        EXPECT_EQ(c.Sent(), Log{});
+        EXPECT_EQ(c->CurrentNick, "Parlomat");
+        EXPECT_FALSE(asked);
+        EXPECT_TRUE(c->IsConnected());
+        EXPECT_EQ(c->State(), irc::stOnline);
+        EXPECT_EQ(c.log.Take().size(), 2u);  // the two errors
+    }
+}
+
 TEST(NickFallback, a_handler_chooses_a_nick_that_is_then_repeated) {
     InboundClient c;
     std::vector<std::string> offered;
