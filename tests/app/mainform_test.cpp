@@ -101,6 +101,17 @@ TEST_F(MainFormTest, start_without_keyword_file_shows_one_box_and_the_window_wit
     EXPECT_TRUE(Main().isVisible());
 }
 
+TEST_F(MainFormTest, started_in_the_root_folder_the_base_folder_ends_in_two_separators) {
+    // The separator is appended whatever the working directory ends in; the root has no
+    // knowledge files, so the start reports the first one missing and goes on.
+    std::filesystem::current_path("/");
+    program = std::make_unique<app::Program>();
+    EXPECT_EQ(program->State.BaseDir, "//");
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"File not found."});
+    EXPECT_EQ(Main().StatusPanel()->text(), QStringLiteral("Profile: [none]"));
+    EXPECT_EQ(program->State.CurrentProfile, "");
+}
+
 TEST_F(MainFormTest, start_with_the_knowledge_files_shows_no_box_and_fills_the_tables) {
     Start();
     EXPECT_TRUE(boxes.texts.empty());

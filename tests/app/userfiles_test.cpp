@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "platform/error.h"
@@ -328,6 +329,46 @@ TEST(OpenUserLog, appends_and_never_truncates) {
         // Closed by going out of scope.
     }
     EXPECT_EQ(ReadBytes(base.Path() + "a%2Fb/a%2Fb.log"), "one\r\ntwo\r\n");
+}
+
+// Started in the file-system root, the base folder ends in two separators; every file built on
+// it must still be the one a single separator names.
+TEST(UserFiles, a_doubled_separator_in_the_base_folder_names_the_same_files) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& base)> write;
+        const char* file;  // relative to the base folder
+        const char* bytes;
+    };
+    engine::UsedFlags flags;
+    flags[2] = true;
+    const Case cases[] = {
+        {"memory file", [&](const std::string& base) { app::SaveUserMemory(base, "ann", flags); },
+         "ann/memory.PM2", nullptr},
+        {"conversation log",
+         [](const std::string& base) {
+             platform::TextWriter log = app::OpenUserLog(base, "ann");
+             log.WriteLine("[t] <ann> hi");
+             log.Close();
+         },
+         "ann/ann.log", "[t] <ann> hi\r\n"},
+        {"debug log", [](const std::string& base) { app::AppendDebugLog(base, "x :y"); },
+         "Debug.log", "x :y\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string doubled = folder.Path() + "/";
+        engine::UsedFlags loaded;
+        app::LoadUserMemory(doubled, "ann", loaded);  // creates the user folder
+        c.write(doubled);
+        const std::string expected = c.bytes ? std::string(c.bytes) : app::MemoryFileBytes(flags);
+        EXPECT_EQ(ReadBytes(folder / c.file), expected);
+        EXPECT_TRUE(fs::equivalent(app::UserDir(doubled, "ann"), folder / "ann"));
+        // Nothing lands beside the folder under another name.
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()),
+                  std::string(c.file).find('/') == std::string::npos ? 2 : 1);
+    }
 }
 
 TEST(AppendDebugLog, adds_one_line_per_call_in_order) {
