@@ -119,6 +119,7 @@ TEST_F(OptionsFormTest, sex_is_clamped_to_the_choices_and_written_back_as_shown)
     const Case cases[] = {
         {"male", "0", 0, "0"},
         {"female", "1", 1, "1"},
+        {"two, the last choice", "2", 1, "1"},
         {"beyond the last", "5", 1, "1"},
         {"below none", "-3", -1, "-1"},
         {"none", "-1", -1, "-1"},
