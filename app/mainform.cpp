@@ -46,6 +46,11 @@ TMainForm::TMainForm(AppState& state, QWidget* parent) : QMainWindow(parent), st
     IRCClient.Events.OnReaderEnded = [this](irc::TIdIRC&, const std::string& AReason) {
         AppendMemoLine("*** " + AReason);
     };
+    // Errors of the client's own handling of a line (a failed automatic answer, say) end that
+    // line only; the operator sees them as one line, like the robot's own errors.
+    IRCClient.Events.OnLineError = [this](irc::TIdIRC&, const std::string& AError) {
+        AppendMemoLine("*** " + AError);
+    };
 
     platform::RunGuarded(this, [this] { FormCreate(); });
 }

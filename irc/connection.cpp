@@ -2,6 +2,8 @@
 // format lines for it, and the main-thread side of the reader (each received line, its end).
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <string>
 
 #include "irc/handover.h"
 #include "irc/idirc.h"
@@ -171,8 +173,15 @@ void TIdIRC::ProcessReceivedLine(const std::string& line) {
     WorkingLine = line;
     if (line.empty())
         return;
-    Raise(Events.OnReceive, *this, line);
-    DispatchLine();
+    // An error ends the handling of this line only; the owner hears of it before the reader
+    // goes on with the next line.
+    try {
+        Raise(Events.OnReceive, *this, line);
+        DispatchLine();
+    } catch (const std::exception& error) {
+        Raise(Events.OnLineError, *this, std::string(error.what()));
+        throw;
+    }
 }
 
 void TIdIRC::ReaderEnded(const TIdIRCReadThread* reader, const std::string& reason) {

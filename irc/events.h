@@ -17,69 +17,89 @@ class TIdIRC;
 using TNotifyEvent = std::function<void(TIdIRC& Sender)>;
 using TIdIRCOnMessage = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser,
                                            TIdIRCChannel* AChannel, const std::string& Content)>;
-using TIdIRCOnJoin = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
+using TIdIRCOnJoin =
+    std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
 using TIdIRCOnJoined = std::function<void(TIdIRC& Sender, TIdIRCChannel* AChannel)>;
 using TIdIRCOnPart = TIdIRCOnJoin;
 using TIdIRCOnParted = TIdIRCOnJoined;
 using TIdIRCOnKick = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCUser* AVictim,
                                         TIdIRCChannel* AChannel)>;
-using TIdIRCOnKicked = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
-using TIdIRCOnNickChange = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, const std::string& ANewNick)>;
+using TIdIRCOnKicked =
+    std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
+using TIdIRCOnNickChange =
+    std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, const std::string& ANewNick)>;
 using TIdIRCOnNickChanged = std::function<void(TIdIRC& Sender, const std::string& AOldNick)>;
 using TIdIRCOnTopic = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
                                          const std::string& AChanName, const std::string& ATopic)>;
 using TIdIRCOnQuit = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser)>;
-using TIdIRCOnNames = std::function<void(TIdIRC& Sender, TIdIRCUsers& AUsers, TIdIRCChannel* AChannel)>;
-using TIdIRCOnInvite = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, const std::string& AChannel)>;
-using TIdIRCOnError = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, const std::string& ANumeric,
-                                         const std::string& AError)>;
+using TIdIRCOnNames =
+    std::function<void(TIdIRC& Sender, TIdIRCUsers& AUsers, TIdIRCChannel* AChannel)>;
+using TIdIRCOnInvite =
+    std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, const std::string& AChannel)>;
+using TIdIRCOnError = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser,
+                                         const std::string& ANumeric, const std::string& AError)>;
 using TIdIRCOnAway = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser)>;
 using TIdIRCOnAwayChange = std::function<void(TIdIRC& Sender, const std::string& AContent)>;
-using TIdIRCOnWallops = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, const std::string& AContent)>;
-using TIdIRCOnSystem = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, std::int32_t ACmdCode,
-                                          const std::string& ACommand, const std::string& AContent)>;
-using TIdIRCOnRaw = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, const std::string& ACommand,
-                                       const std::string& AContent, bool& Suppress)>;
+using TIdIRCOnWallops =
+    std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, const std::string& AContent)>;
+using TIdIRCOnSystem =
+    std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, std::int32_t ACmdCode,
+                       const std::string& ACommand, const std::string& AContent)>;
+using TIdIRCOnRaw =
+    std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, const std::string& ACommand,
+                       const std::string& AContent, bool& Suppress)>;
 using TIdIRCOnOp = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
                                       TIdIRCUser* ATarget)>;
 using TIdIRCOnBan = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
                                        const std::string& AHostmask)>;
-using TIdIRCOnChannelMode = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
-                                               const std::string& AChanName, const std::string& AModes)>;
-using TIdIRCOnChannelModeChanged = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
+using TIdIRCOnChannelMode =
+    std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
+                       const std::string& AChanName, const std::string& AModes)>;
+using TIdIRCOnChannelModeChanged =
+    std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel)>;
 using TIdIRCOnUserMode = std::function<void(TIdIRC& Sender, const std::string& AModes)>;
-using TIdIRCOnInviting = std::function<void(TIdIRC& Sender, const std::string& ANick, const std::string& AChannel)>;
-using TIdIRCOnKill = std::function<void(TIdIRC& Sender, TIdIRCUser* User, const std::string& AVictim,
-                                        const std::string& AReason)>;
-using TIdIRCOnUnknownCommand = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, const std::string& ACommand,
-                                                  const std::string& AContent)>;
-using TIdIRCOnCTCPQuery = std::function<void(TIdIRC& Sender, TIdIRCUser* User, TIdIRCChannel* AChannel,
-                                             const std::string& Command, const std::string& Args, bool& ASuppress)>;
-using TIdIRCOnCTCPReply = std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
-                                             const std::string& Command, const std::string& Args)>;
+using TIdIRCOnInviting =
+    std::function<void(TIdIRC& Sender, const std::string& ANick, const std::string& AChannel)>;
+using TIdIRCOnKill = std::function<void(TIdIRC& Sender, TIdIRCUser* User,
+                                        const std::string& AVictim, const std::string& AReason)>;
+using TIdIRCOnUnknownCommand = std::function<void(
+    TIdIRC& Sender, TIdIRCUser* AUser, const std::string& ACommand, const std::string& AContent)>;
+using TIdIRCOnCTCPQuery =
+    std::function<void(TIdIRC& Sender, TIdIRCUser* User, TIdIRCChannel* AChannel,
+                       const std::string& Command, const std::string& Args, bool& ASuppress)>;
+using TIdIRCOnCTCPReply =
+    std::function<void(TIdIRC& Sender, TIdIRCUser* AUser, TIdIRCChannel* AChannel,
+                       const std::string& Command, const std::string& Args)>;
 using TIdIRCOnSend = std::function<void(TIdIRC& Sender, const std::string& ACommand)>;
 using TIdIRCOnNicksInUse = std::function<void(TIdIRC& Sender, std::string& ANick)>;
-using TIdIRCOnSocketError = std::function<void(TIdIRC& Sender, const std::string& ASocket, const std::string& AMsg)>;
-using TIdIRCOnNoTopic = std::function<void(TIdIRC& Sender, TIdIRCChannel* AChannel, const std::string& AContent)>;
-using TIdIRCOnDCCChat = std::function<void(TIdIRC& Sender, const std::string& ANick, const std::string& AIp,
-                                           const std::string& APort)>;
-using TIdIRCOnDCCSend = std::function<void(TIdIRC& Sender, const std::string& ANick, const std::string& AIp,
-                                           const std::string& APort, const std::string& AFileName,
-                                           const std::string& AFileSize)>;
-using TIdIRCOnDCCResume = std::function<void(TIdIRC& Sender, const std::string& ANick, const std::string& APort,
-                                             const std::string& AFileName, const std::string& APosition)>;
+using TIdIRCOnSocketError =
+    std::function<void(TIdIRC& Sender, const std::string& ASocket, const std::string& AMsg)>;
+using TIdIRCOnNoTopic =
+    std::function<void(TIdIRC& Sender, TIdIRCChannel* AChannel, const std::string& AContent)>;
+using TIdIRCOnDCCChat = std::function<void(TIdIRC& Sender, const std::string& ANick,
+                                           const std::string& AIp, const std::string& APort)>;
+using TIdIRCOnDCCSend = std::function<void(
+    TIdIRC& Sender, const std::string& ANick, const std::string& AIp, const std::string& APort,
+    const std::string& AFileName, const std::string& AFileSize)>;
+using TIdIRCOnDCCResume =
+    std::function<void(TIdIRC& Sender, const std::string& ANick, const std::string& APort,
+                       const std::string& AFileName, const std::string& APosition)>;
 using TIdIRCOnDCCAccept = TIdIRCOnDCCResume;
-using TIdIRCOnLinks = std::function<void(TIdIRC& Sender, const std::string& AMask, const std::string& AServer,
-                                         const std::string& AHopCount, const std::string& AServerInfo)>;
+using TIdIRCOnLinks =
+    std::function<void(TIdIRC& Sender, const std::string& AMask, const std::string& AServer,
+                       const std::string& AHopCount, const std::string& AServerInfo)>;
 using TIdIRCOnList = std::function<void(TIdIRC& Sender, const std::vector<std::string>& AChans,
                                         std::int32_t APosition, bool ALast)>;
 // Ours, not one of the classic events: the reader thread ended, with the reason text.
 using TIdIRCOnReaderEnded = std::function<void(TIdIRC& Sender, const std::string& AReason)>;
+// Ours: an error ended the handling of one received line (the next line is handled as usual).
+using TIdIRCOnLineError = std::function<void(TIdIRC& Sender, const std::string& AError)>;
 
 // Calls a handler only when one is bound.
 template <typename Handler, typename... Args>
 void Raise(const Handler& handler, Args&&... args) {
-    if (handler) handler(std::forward<Args>(args)...);
+    if (handler)
+        handler(std::forward<Args>(args)...);
 }
 
 // The events in their order of declaration.
@@ -137,8 +157,9 @@ struct TIdIRCEvents {
     TIdIRCOnLinks OnLinks;
     TIdIRCOnList OnList;
     TIdIRCOnChannelUpdate OnChannelUpdate;
-    TNotifyEvent OnDisconnected;        // the transport's notification at the end of CloseConnection
+    TNotifyEvent OnDisconnected;  // the transport's notification at the end of CloseConnection
     TIdIRCOnReaderEnded OnReaderEnded;  // ours: the reader ended (server close, error)
+    TIdIRCOnLineError OnLineError;      // ours: an error ended the handling of a received line
 };
 
 }  // namespace irc

@@ -475,4 +475,14 @@ TEST_F(MainFormTest, close_request_quits_the_server_then_releases_the_knowledge)
     }
 }
 
+// The client tells its owner when an error ended its own handling of a line (a failed automatic
+// answer, say); the operator sees it as one memo line, never as a box.
+TEST_F(MainFormTest, an_error_in_the_clients_handling_of_a_line_becomes_one_memo_line) {
+    Start();
+    ASSERT_TRUE(Client().Events.OnLineError);
+    Client().Events.OnLineError(Client(), "Broken pipe");
+    EXPECT_TRUE(MemoHasLineStartingWith("*** Broken pipe"));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
 }  // namespace

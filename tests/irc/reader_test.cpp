@@ -2,6 +2,7 @@
 // how and when the reader ends. The test's thread plays the main thread by pumping hand-overs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -126,6 +127,10 @@ TEST(Reader, an_error_while_a_line_is_processed_ends_that_line_only) {
         if (line == "PING :bad")
             throw platform::Error("handler failed");
     };
+    std::vector<std::string> lineErrors;
+    s.client.Events.OnLineError = [&](TIdIRC&, const std::string& error) {
+        lineErrors.push_back(error);
+    };
     s.Connect();
     s.Server().Feed("PING :bad\r\nPING :good\r\n");
     ASSERT_TRUE(s.PumpUntil([&] { return seen.received.size() == 2; }));
@@ -133,6 +138,12 @@ TEST(Reader, an_error_while_a_line_is_processed_ends_that_line_only) {
     s.PumpFor(20ms);
     EXPECT_TRUE(seen.ended.empty());
     EXPECT_TRUE(s.client.IsConnected());
+    // The owner hears of the failed line once; the failed line got no answer, the next one did.
+    EXPECT_EQ(lineErrors, (std::vector<std::string>{"handler failed"}));
+    const std::vector<std::string> written = s.Server().Written();
+    ASSERT_FALSE(written.empty());
+    EXPECT_EQ(written.back(), "PONG :good");
+    EXPECT_EQ(std::count(written.begin(), written.end(), "PONG :bad"), 0);
 }
 
 TEST(Reader, settings_of_the_connect_govern_the_reader) {
