@@ -115,9 +115,7 @@ void TIdIRC::SendMessageLines(const char* command, const std::string& Target,
                               const std::string& Text) {
     const std::string head = std::string(command) + " " + Target + " :";
     std::string_view rest = FirstLineOf(Text);
-    const std::size_t relayPrefix =
-        CurrentNick.size() + username_.size() + LongestHost + PrefixMarks;
-    const std::size_t limit = MaxOutgoingLine > relayPrefix ? MaxOutgoingLine - relayPrefix : 0;
+    const std::size_t limit = RelayedLineLimit();
     if (head.size() + rest.size() <= limit || head.size() >= limit) {
         SendRaw(head + std::string(rest));
         return;
@@ -147,9 +145,24 @@ void TIdIRC::SendNotice(const std::string& Target, const std::string& Text) {
     SendMessageLines("NOTICE", Target, Text);
 }
 
+std::size_t TIdIRC::RelayedLineLimit() const {
+    const std::size_t relayPrefix =
+        CurrentNick.size() + username_.size() + LongestHost + PrefixMarks;
+    return MaxOutgoingLine > relayPrefix ? MaxOutgoingLine - relayPrefix : 0;
+}
+
 void TIdIRC::SendCtcpReply(const std::string& Target, const std::string& Command,
                            const std::string& Params) {
-    SendNotice(Target, "\x01" + Command + " " + Params + "\x01");
+    // A reply is one message between two markers: split over two notices, the first would lose
+    // its closing marker and the second would arrive as a plain notice. A long echo (a PING with
+    // a long argument) is therefore cut to fit instead.
+    std::string_view params = FirstLineOf(Params);
+    const std::size_t fixed =
+        std::string_view("NOTICE  :\x01 \x01").size() + Target.size() + Command.size();
+    const std::size_t limit = RelayedLineLimit();
+    if (fixed + params.size() > limit)
+        params = params.substr(0, limit > fixed ? limit - fixed : 0);
+    SendNotice(Target, "\x01" + Command + " " + std::string(params) + "\x01");
 }
 
 void TIdIRC::JoinChannel(const std::string& Channel, const std::string& Key) {

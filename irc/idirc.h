@@ -31,13 +31,13 @@ using TIdIRCUserModes = std::uint8_t;
 
 // Base of objects that can copy themselves from another object.
 class TPersistent {
-public:
+  public:
     virtual ~TPersistent() = default;
     virtual void Assign(const TPersistent& source);  // the base copies nothing
 };
 
 class TIdIRCReplies : public TPersistent {
-public:
+  public:
     std::string Finger;
     std::string Version = "TIdIRC 1.061 by Orvald";
     std::string UserInfo;
@@ -47,15 +47,15 @@ public:
     void Assign(const TPersistent& source) override;
 };
 
-class Transport;    // irc/transport.h: the TCP connection seam
-class HandOver;     // irc/handover.h: runs an operation on the main thread while the caller waits
+class Transport;  // irc/transport.h: the TCP connection seam
+class HandOver;   // irc/handover.h: runs an operation on the main thread while the caller waits
 class TIdIRCReadThread;
 struct ClientLink;
 
 inline constexpr int TokenSlots = 30;
 
 class TIdIRC {
-public:
+  public:
     // Makes the connection for one ConnectToServer; every connection gets a fresh transport.
     using TransportFactory = std::function<std::shared_ptr<Transport>()>;
 
@@ -122,20 +122,21 @@ public:
     void SendRaw(const std::string& Line);
     void SendPrivMsg(const std::string& Target, const std::string& Text);
     void SendNotice(const std::string& Target, const std::string& Text);
-    void SendCtcpReply(const std::string& Target, const std::string& Command, const std::string& Params);
+    void SendCtcpReply(const std::string& Target, const std::string& Command,
+                       const std::string& Params);
     void JoinChannel(const std::string& Channel, const std::string& Key);
     void SendQuit(const std::string& Reason);
     void SendMode(const std::string& Target, const std::string& Modes, const std::string& Param);
 
     // ---- inbound processing (main thread, inside the hand-over)
     void ProcessReceivedLine(const std::string& line);
-    void SplitLine();        // fills the parse state from WorkingLine; false when discarded
+    void SplitLine();            // fills the parse state from WorkingLine; false when discarded
     bool LineDiscarded = false;  // the last split found more than 28 parameters
     void DispatchLine();
-    int LookupCommand() const;   // 0..12 or -1
+    int LookupCommand() const;  // 0..12 or -1
     static bool IsChannelName(const std::string& text);
 
-private:
+  private:
     std::string nick_ = "Nick";
     std::string altNick_ = "OtherNick";
     std::string username_ = "username";
@@ -151,11 +152,13 @@ private:
     void ReaderEnded(const TIdIRCReadThread* reader, const std::string& reason);
     // Sends "<command> <target> :<text>", in several lines when one would be too long.
     void SendMessageLines(const char* command, const std::string& Target, const std::string& Text);
+    // The longest line that still fits when the server puts our prefix in front of it.
+    std::size_t RelayedLineLimit() const;
 
     TransportFactory makeTransport_;
     std::shared_ptr<HandOver> handOver_;
     std::shared_ptr<ClientLink> link_;
-    std::shared_ptr<Transport> transport_;          // the current connection, if any
+    std::shared_ptr<Transport> transport_;            // the current connection, if any
     std::shared_ptr<TIdIRCReadThread> readerThread_;  // ReaderThread: the running reader
 
     // ---- inbound internals

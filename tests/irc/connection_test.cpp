@@ -438,6 +438,35 @@ TEST(Senders, keep_more_room_for_a_longer_nick) {
               (std::vector<std::string>{std::string(407, 'x'), std::string(18, 'x')}));
 }
 
+// A CTCP reply is one message between two markers; a long echo is cut so that it stays one
+// notice with both markers, never split into a broken first half and a plain second half.
+TEST(Senders, a_ctcp_reply_stays_one_notice_with_both_markers) {
+    const std::string head = "NOTICE ann :";
+    const std::size_t room = 510 - RelayReserve - head.size();  // 426 for "\x01PING <args>\x01"
+    const std::size_t argsRoom = room - std::string("\x01PING \x01").size();
+    struct Case {
+        const char* name;
+        std::string params;
+        std::string sentParams;
+    };
+    const Case cases[] = {
+        {"short arguments unchanged", "12345", "12345"},
+        {"arguments that just fit", std::string(argsRoom, 'p'), std::string(argsRoom, 'p')},
+        {"longer arguments are cut", std::string(argsRoom + 200, 'p'), std::string(argsRoom, 'p')},
+        {"a line break ends the arguments", "12\r\nQUIT :x", "12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedClient s;
+        s.client.SetNick("bot");
+        s.client.SetUsername("u");
+        s.Connect();
+        s.client.SendCtcpReply("ann", "PING", c.params);
+        EXPECT_EQ(PiecesOf(s.Server().Written(), head),
+                  (std::vector<std::string>{"\x01PING " + c.sentParams + "\x01"}));
+    }
+}
+
 TEST(Senders, split_notices_the_same_way) {
     ScriptedClient s;
     s.client.SetNick("bot");
