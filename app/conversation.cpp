@@ -6,11 +6,10 @@
 #include <exception>
 
 #include "app/conversationtext.h"
+#include "app/privatereply.h"
 #include "app/userfiles.h"
 #include "engine/delimitedlist.h"
 #include "engine/matcher.h"
-#include "engine/randomsource.h"
-#include "engine/replyselection.h"
 #include "profiles/profilefile.h"
 
 namespace app {
@@ -22,13 +21,8 @@ using profiles::Setting;
 // the typing delay and closed before the answer goes out, also when a step fails.
 void AnswerPrivateMessage(AppState& state, ConversationHost& host, const profiles::Profile& profile,
                           const std::string& nick, const std::string& message) {
-    LoadUserMemory(state.BaseDir, nick, state.UsedFlags);
-
-    engine::ClockRandom random;
-    engine::ReplyContext context{state.Knowledge, state.UsedFlags, profile, state.BaseDir, random};
-    const std::string answer = engine::ChooseReply(message, context);
-
-    SaveUserMemory(state.BaseDir, nick, state.UsedFlags);
+    const std::string answer =
+        ReplyWithMemory(state.Knowledge, state.UsedFlags, profile, state.BaseDir, nick, message);
 
     platform::TextWriter log = OpenUserLog(state.BaseDir, nick);
     log.WriteLine(ConversationLogLine(nick, message));

@@ -1,31 +1,7 @@
 // Placeholder filling.
 #include "engine/placeholders.h"
 
-#include <array>
-#include <string_view>
-
 namespace engine {
-
-namespace {
-
-struct Placeholder {
-    std::string_view text;
-    profiles::Setting setting;
-};
-
-constexpr std::array<Placeholder, 9> kPlaceholders{{
-    {"[NAME]", profiles::Setting::Name},
-    {"[LOCATION]", profiles::Setting::Location},
-    {"[SIZE]", profiles::Setting::Size},
-    {"[EYECOLOR]", profiles::Setting::EyeColor},
-    {"[HAIRCOLOR]", profiles::Setting::HairColor},
-    {"[FIGURE]", profiles::Setting::Figure},
-    {"[AGE]", profiles::Setting::Age},
-    {"[SEX]", profiles::Setting::Sex},
-    {"[HOBBIES]", profiles::Setting::Hobbies},
-}};
-
-}  // namespace
 
 std::string FillPlaceholders(std::string answer, const profiles::Profile& profile) {
     for (const Placeholder& placeholder : kPlaceholders) {

@@ -23,7 +23,10 @@ int ReadListNumber(const std::string& text) {
     return number;
 }
 
-std::string DrawAnswer(const KnowledgeBase& knowledge, RandomSource& random, int list) {
+std::string DrawAnswer(const KnowledgeBase& knowledge, RandomSource& random, ReplyTrace* trace,
+                       int list) {
+    if (trace != nullptr)
+        trace->lists.push_back(list);
     const TextList& answers = knowledge.Answers(list);
     const int count = static_cast<int>(answers.size());
     const int index = random.DrawIndex(count);
@@ -33,17 +36,19 @@ std::string DrawAnswer(const KnowledgeBase& knowledge, RandomSource& random, int
 }
 
 std::string AnswerFromReaction(const KnowledgeBase& knowledge, RandomSource& random,
-                               const std::string& reaction) {
+                               ReplyTrace* trace, const std::string& reaction) {
     const std::string alternative =
         GetItem(reaction, random.DrawIndex(CountItems(reaction, ';')) + 1, ';');
+    if (trace != nullptr)
+        trace->alternative = alternative;
     if (alternative.find('+') == std::string::npos)
-        return DrawAnswer(knowledge, random, ReadListNumber(alternative));
+        return DrawAnswer(knowledge, random, trace, ReadListNumber(alternative));
 
     std::string answer;
     const int parts = CountItems(alternative, '+');
     for (int p = 1; p <= parts; ++p) {
         const std::string drawn =
-            DrawAnswer(knowledge, random, ReadListNumber(GetItem(alternative, p, '+')));
+            DrawAnswer(knowledge, random, trace, ReadListNumber(GetItem(alternative, p, '+')));
         if (!answer.empty())
             answer.push_back(' ');
         answer += drawn;
@@ -65,27 +70,36 @@ void DropReactedTopics(std::vector<int>& candidates, const UsedFlags& flags) {
 }  // namespace
 
 DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
-                     RandomSource& random) {
+                     RandomSource& random, ReplyTrace* trace) {
     random.Seed();
     std::vector<int> candidates = knowledge.Patterns().MatchingGroups(message);
+    if (trace != nullptr)
+        trace->candidates = candidates;
     if (candidates.empty())
-        return {DrawAnswer(knowledge, random, kNoMatchList), false};
+        return {DrawAnswer(knowledge, random, trace, kNoMatchList), false};
 
     DropReactedTopics(candidates, flags);
+    if (trace != nullptr)
+        trace->kept = candidates;
     const int count = static_cast<int>(candidates.size());
     const int pick = random.DrawIndex(count);
     if (pick < 0 || pick >= count)
         throw platform::ListIndexOutOfBounds(pick);
     const int group = candidates[static_cast<std::size_t>(pick)];
+    if (trace != nullptr) {
+        trace->group = group;
+        trace->repeated = flags[group];
+    }
     if (flags[group])
-        return {DrawAnswer(knowledge, random, kRepeatList), true};
+        return {DrawAnswer(knowledge, random, trace, kRepeatList), true};
     // Set before drawing: a topic whose answer fails still counts as reacted to.
     flags[group] = true;
-    return {AnswerFromReaction(knowledge, random, knowledge.Reaction(group)), true};
+    return {AnswerFromReaction(knowledge, random, trace, knowledge.Reaction(group)), true};
 }
 
 std::string ChooseReply(const std::string& message, ReplyContext& context) {
-    DrawnReply drawn = DrawReply(message, context.knowledge, context.flags, context.random);
+    DrawnReply drawn =
+        DrawReply(message, context.knowledge, context.flags, context.random, context.trace);
     // The answer is drawn before logging: an empty list 1 fails without a log entry.
     if (!drawn.matched && context.profile.ReadSwitch(profiles::Setting::SaveUnknownReply))
         platform::AppendLine(context.baseDir + "UnknownReply.log", message);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/knowledgebase.h"
 #include "engine/randomsource.h"
@@ -9,6 +10,16 @@
 #include "profiles/profilefile.h"
 
 namespace engine {
+
+// How one reply came about, for authors who want to see why the robot answered as it did.
+struct ReplyTrace {
+    std::vector<int> candidates;  // every matching group, once per matching pattern, in order
+    std::vector<int> kept;        // the candidates left after dropping topics already reacted to
+    int group = 0;                // the group picked; 0 when nothing matched
+    bool repeated = false;        // the group was reacted to before, so list 2 answered
+    std::string alternative;      // the reaction alternative drawn, for a first reaction
+    std::vector<int> lists;       // the answer lists drawn from, in order
+};
 
 // What one reply needs from outside. The caller loads flags from the sender's memory before the
 // call and saves them after it; at most one flag is set per call and none is cleared.
@@ -18,6 +29,7 @@ struct ReplyContext {
     const profiles::Profile& profile;  // the loaded profile (persona facts, SaveUnknownReply)
     std::string baseDir;               // ends with "/"; home of "UnknownReply.log"
     RandomSource& random;              // seeded anew by every call
+    ReplyTrace* trace = nullptr;       // filled when given
 };
 
 // The answer to message, placeholders filled:
@@ -40,6 +52,6 @@ struct DrawnReply {
     bool matched;
 };
 DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
-                     RandomSource& random);
+                     RandomSource& random, ReplyTrace* trace = nullptr);
 
 }  // namespace engine

@@ -359,6 +359,41 @@ TEST_F(ChooseReplyTest, draws_without_the_profile_and_tells_whether_a_pattern_ma
     EXPECT_FALSE(testsupport::FileExists(LogPath()));
 }
 
+TEST_F(ChooseReplyTest, traces_the_candidates_the_pick_and_the_lists_drawn_from) {
+    flags[3] = true;  // "hello" was reacted to before
+    struct Case {
+        const char* name;
+        const char* message;
+        std::vector<int> draws;
+        engine::ReplyTrace expected;
+    };
+    const Case cases[] = {
+        {"no match", "what?", {0}, {{}, {}, 0, false, "", {1}}},
+        {"a reacted topic dropped, a composite drawn",
+         "Hello, how old are you? Your age?",
+         {1, 1, 0, 0},
+         {{3, 4, 4}, {4, 4}, 4, false, "11+12", {11, 12}}},
+        {"only reacted topics: the first stays and list 2 answers",
+         "hi hello",
+         {0, 0},
+         {{3, 3}, {3}, 3, true, "", {2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        flags[4] = false;
+        ScriptedRandom random(c.draws);
+        engine::ReplyTrace trace;
+        engine::ReplyContext context{knowledge, flags, profile, folder.Path(), random, &trace};
+        engine::ChooseReply(c.message, context);
+        EXPECT_EQ(trace.candidates, c.expected.candidates);
+        EXPECT_EQ(trace.kept, c.expected.kept);
+        EXPECT_EQ(trace.group, c.expected.group);
+        EXPECT_EQ(trace.repeated, c.expected.repeated);
+        EXPECT_EQ(trace.alternative, c.expected.alternative);
+        EXPECT_EQ(trace.lists, c.expected.lists);
+    }
+}
+
 TEST(ClockRandom, draws_every_index_below_n_and_zero_for_no_items) {
     engine::ClockRandom random;
     random.Seed();

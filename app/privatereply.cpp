@@ -1,0 +1,23 @@
+// One private message's reply with the sender's memory.
+#include "app/privatereply.h"
+
+#include "app/userfiles.h"
+#include "engine/randomsource.h"
+
+namespace app {
+
+std::string ReplyWithMemory(const engine::KnowledgeBase& knowledge, engine::UsedFlags& flags,
+                            const profiles::Profile& profile, const std::string& baseDir,
+                            const std::string& nick, const std::string& message,
+                            engine::ReplyTrace* trace) {
+    LoadUserMemory(baseDir, nick, flags);
+
+    engine::ClockRandom random;
+    engine::ReplyContext context{knowledge, flags, profile, baseDir, random, trace};
+    std::string answer = engine::ChooseReply(message, context);
+
+    SaveUserMemory(baseDir, nick, flags);
+    return answer;
+}
+
+}  // namespace app

@@ -1,0 +1,23 @@
+// The robot's answer to one private message together with the sender's topic memory. The robot's
+// conversation handler and the authors' chat console both answer through here, so what an author
+// tries at the console is what users get on the network.
+#pragma once
+
+#include <string>
+
+#include "engine/knowledgebase.h"
+#include "engine/replyselection.h"
+#include "engine/usedflags.h"
+#include "profiles/profilefile.h"
+
+namespace app {
+
+// Fills flags from the nick's memory file (creating the folder and file the first time), chooses
+// the reply with a clock-seeded random source, and saves the flags back. A failure of the reply
+// raises before the memory is saved, as it does in the robot.
+std::string ReplyWithMemory(const engine::KnowledgeBase& knowledge, engine::UsedFlags& flags,
+                            const profiles::Profile& profile, const std::string& baseDir,
+                            const std::string& nick, const std::string& message,
+                            engine::ReplyTrace* trace = nullptr);
+
+}  // namespace app

@@ -1,0 +1,30 @@
+// The line format the three knowledge files share, for the loader and for tools that check a
+// knowledge base by the very same rules:
+//   number [anything] " = " list text
+// A line without " = " is a comment. The number is the text up to the line's first space; the
+// list text is everything after the first " = ", verbatim.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace engine {
+
+struct KnowledgeLine {
+    std::string_view numberText;
+    std::string_view listText;
+};
+
+// Nothing for a line without " = ", which holds no entry.
+std::optional<KnowledgeLine> SplitKnowledgeLine(std::string_view line);
+
+// A table number from a file: a whole number from 1 to 100. Raises "'%s' is not a valid integer
+// value" or "'%s' is not a number from 1 to 100" with the number text.
+int ReadTableNumber(std::string_view text);
+
+// Raises "'%s' is not a number from 1 to 100" for the first answer-list number of a reaction text
+// that lies outside the tables. Parts that are not numbers at all are left for reply selection,
+// which reports them when the topic is answered.
+void CheckReactionNumbers(std::string_view reaction);
+
+}  // namespace engine

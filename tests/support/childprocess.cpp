@@ -1,0 +1,115 @@
+// Child processes for tests of our command-line programs.
+#include "tests/support/childprocess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+namespace testsupport {
+namespace {
+
+struct Pipe {
+    int read = -1;
+    int write = -1;
+};
+
+Pipe MakePipe() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        ADD_FAILURE() << "pipe: " << errno;
+    return {fds[0], fds[1]};
+}
+
+}  // namespace
+
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& workDir, const std::string& input) {
+    ProgramResult result;
+    Pipe in = MakePipe();
+    Pipe out = MakePipe();
+    Pipe err = MakePipe();
+
+    std::vector<std::string> argvText{program};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argvText)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here on.
+        ::dup2(in.read, 0);
+        ::dup2(out.write, 1);
+        ::dup2(err.write, 2);
+        if (::chdir(workDir.c_str()) != 0)
+            ::_exit(126);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(in.read);
+    ::close(out.write);
+    ::close(err.write);
+    if (pid < 0) {
+        ADD_FAILURE() << "fork: " << errno;
+        return result;
+    }
+
+    // The input is written while the output is read, so that neither side can block the other.
+    ::signal(SIGPIPE, SIG_IGN);
+    std::size_t written = 0;
+    int inFd = in.write;
+    if (input.empty()) {
+        ::close(inFd);
+        inFd = -1;
+    }
+    int outFd = out.read;
+    int errFd = err.read;
+    while (inFd >= 0 || outFd >= 0 || errFd >= 0) {
+        pollfd fds[3] = {{inFd, POLLOUT, 0}, {outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+        if (::poll(fds, 3, 60000) <= 0) {
+            ADD_FAILURE() << program << " did not finish within a minute";
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        if (inFd >= 0 && fds[0].revents != 0) {
+            const ssize_t n = ::write(inFd, input.data() + written, input.size() - written);
+            if (n > 0)
+                written += static_cast<std::size_t>(n);
+            if (n < 0 || written == input.size()) {
+                ::close(inFd);
+                inFd = -1;
+            }
+        }
+        const auto drain = [](int& fd, short revents, std::string& into) {
+            if (fd < 0 || revents == 0)
+                return;
+            char buffer[4096];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n > 0) {
+                into.append(buffer, static_cast<std::size_t>(n));
+            } else {
+                ::close(fd);
+                fd = -1;
+            }
+        };
+        drain(outFd, fds[1].revents, result.out);
+        drain(errFd, fds[2].revents, result.err);
+    }
+    for (int fd : {inFd, outFd, errFd})
+        if (fd >= 0)
+            ::close(fd);
+
+    int status = 0;
+    if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.exitStatus = WEXITSTATUS(status);
+    return result;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,366 @@
+// The knowledge-base checker on small broken bases: every problem is named with its file and line,
+// a sound base passes without a word, and the shipped base passes.
+#include "tools/knowledgecheck.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "tests/support/childprocess.h"
+#include "tests/support/tempfolder.h"
+
+namespace tools {
+void PrintTo(const Finding& finding, std::ostream* out) {
+    *out << FormatFinding(finding);
+}
+}  // namespace tools
+
+namespace {
+
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
+using tools::Severity;
+
+const char* const kKeywords =
+    "KeyWords: greeting and age topics\r\n"
+    "3 = hello;hi;good*morning\r\n"
+    "4 = how*old*are*you;your*age\r\n";
+const char* const kAnswers =
+    "Answers: list 1 for no match, list 2 for repeats\r\n"
+    "1 = I don't understand.;What do you mean?\r\n"
+    "2 = We talked about that already.\r\n"
+    "10 = Hello!;Hi there!\r\n"
+    "11 = I am [AGE] years old.\r\n"
+    "12 = And how old are you?\r\n";
+const char* const kReactions =
+    "Reactions: topic -> answer lists\r\n"
+    "3 = 10\r\n"
+    "4 = 11;11+12\r\n";
+
+// A base in a folder of its own; nullptr for a file leaves it out.
+struct Base {
+    const char* keywords = kKeywords;
+    const char* answers = kAnswers;
+    const char* reactions = kReactions;
+
+    void WriteTo(const TempFolder& folder) const {
+        if (keywords)
+            WriteBytes(folder / "KeyWords.PM2", keywords);
+        if (answers)
+            WriteBytes(folder / "Answers.PM2", answers);
+        if (reactions)
+            WriteBytes(folder / "Reactions.PM2", reactions);
+    }
+};
+
+tools::CheckReport Check(const Base& base, const TempFolder& folder) {
+    base.WriteTo(folder);
+    return tools::CheckKnowledgeBase(folder.Path());
+}
+
+TEST(CheckKnowledgeBase, finds_nothing_wrong_with_a_sound_base) {
+    struct Case {
+        const char* name;
+        Base base;
+    };
+    const Case cases[] = {
+        {"the example base", {}},
+        {"comments that hold an equals sign",
+         {"KeyWords: x=y and 3=4 are fine here\r\n3 = hello;hi;good*morning\r\n"
+          "4 = how*old*are*you;your*age\r\n"}},
+        {"brackets that are the author's own text and every placeholder once",
+         {kKeywords,
+          "1 = [smiles] What?;[NAME] from [LOCATION], [SIZE], [EYECOLOR], [HAIRCOLOR], "
+          "[FIGURE], [AGE], [SEX], [HOBBIES]\r\n2 = Again?\r\n10 = Hi!\r\n11 = [x]\r\n"
+          "12 = a [ b ] c\r\n"}},
+        {"an empty list text with a number that is not one",
+         {"3 = hello;hi;good*morning\r\nx = \r\n4 = how*old*are*you;your*age\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const tools::CheckReport report = Check(c.base, folder);
+        EXPECT_EQ(report.findings, std::vector<tools::Finding>{});
+        EXPECT_EQ(report.topics, 2);
+        EXPECT_EQ(report.reactions, 2);
+    }
+}
+
+TEST(CheckKnowledgeBase, names_every_problem_with_its_file_and_line) {
+    struct Case {
+        const char* name;
+        Base base;
+        const char* file;
+        int line;
+        Severity severity;
+        const char* text;  // the finding's whole text
+    };
+    const Case cases[] = {
+        // What stops the robot's load.
+        {"a missing file",
+         {kKeywords, nullptr},
+         "Answers.PM2",
+         0,
+         Severity::Error,
+         "File not found: the robot stops loading here and reads no later file"},
+        {"a number that is not one",
+         {"3 = hello\r\nx = hi\r\n4 = your*age\r\n"},
+         "KeyWords.PM2",
+         2,
+         Severity::Error,
+         "'x' is not a valid integer value: the robot stops loading at this line"},
+        {"a line that begins with a blank",
+         {kKeywords, kAnswers, "3 = 10\r\n4 = 11;11+12\r\n 5 = 11\r\n"},
+         "Reactions.PM2",
+         3,
+         Severity::Error,
+         "'' is not a valid integer value: the robot stops loading at this line"},
+        {"a list number beyond the tables",
+         {kKeywords, "1 = a\r\n2 = b\r\n101 = c\r\n10 = d\r\n11 = e\r\n12 = f\r\n"},
+         "Answers.PM2",
+         3,
+         Severity::Error,
+         "'101' is not a number from 1 to 100: the robot stops loading at this line"},
+        {"a reaction naming list 0",
+         {kKeywords, kAnswers, "3 = 10\r\n4 = 11;0+12\r\n"},
+         "Reactions.PM2",
+         2,
+         Severity::Error,
+         "'0' is not a number from 1 to 100: the robot stops loading at this line"},
+        // What fails when a user hits it.
+        {"a topic without a reaction line",
+         {kKeywords, kAnswers, "3 = 10;11+12\r\n"},
+         "KeyWords.PM2",
+         3,
+         Severity::Error,
+         "group 4 has patterns but no reaction: a user who hits it gets an error instead of an "
+         "answer"},
+        {"a topic whose reaction line is empty",
+         {kKeywords, kAnswers, "3 = 10;11+12\r\n4 = \r\n"},
+         "Reactions.PM2",
+         2,
+         Severity::Error,
+         "group 4 has patterns but no reaction: a user who hits it gets an error instead of an "
+         "answer"},
+        {"an alternative that is not a number",
+         {kKeywords, kAnswers, "3 = 10;ten\r\n4 = 11;11+12\r\n"},
+         "Reactions.PM2",
+         1,
+         Severity::Error,
+         "reaction of group 3: alternative 'ten' is not an answer-list number: the topic fails "
+         "when it is drawn"},
+        {"a composite part that is empty",
+         {kKeywords, kAnswers, "3 = 10\r\n4 = 11+12;11+\r\n"},
+         "Reactions.PM2",
+         2,
+         Severity::Error,
+         "reaction of group 4: part '' of alternative '11+' is not an answer-list number: the "
+         "topic fails when it is drawn"},
+        {"a reaction naming a list without answers",
+         {kKeywords, kAnswers, "3 = 10\r\n4 = 11+12;11+13\r\n"},
+         "Reactions.PM2",
+         2,
+         Severity::Error,
+         "reaction of group 4: answer list 13 has no answers: the topic fails when it is drawn"},
+        {"an empty list 1",
+         {kKeywords, "2 = b\r\n10 = d\r\n11 = e\r\n12 = f\r\n"},
+         "Answers.PM2",
+         0,
+         Severity::Error,
+         "answer list 1 is empty: a message that matches no pattern gets an error instead of an "
+         "answer"},
+        {"an empty list 2",
+         {kKeywords, "1 = a\r\n10 = d\r\n11 = e\r\n12 = f\r\n"},
+         "Answers.PM2",
+         0,
+         Severity::Error,
+         "answer list 2 is empty: a topic raised a second time gets an error instead of an "
+         "answer"},
+        // Patterns that can never match.
+        {"an apostrophe",
+         {"3 = hello;hi;good*morning\r\n4 = how*old*are*you;what's*your*age\r\n"},
+         "KeyWords.PM2",
+         2,
+         Severity::Warning,
+         "pattern 'what's*your*age' can never match: messages lose their apostrophes"},
+        {"a blank after the separator",
+         {"3 = hello; hi;good*morning\r\n4 = how*old*are*you;your*age\r\n"},
+         "KeyWords.PM2",
+         1,
+         Severity::Warning,
+         "pattern ' hi' can never match: a blank is never part of a word of a message"},
+        {"punctuation",
+         {"3 = hello;hi!;good*morning\r\n4 = how*old*are*you;your*age\r\n"},
+         "KeyWords.PM2",
+         1,
+         Severity::Warning,
+         "pattern 'hi!' can never match: '!' is never part of a word of a message"},
+        {"a capital umlaut",
+         {"3 = hello;hi;\xC4rger\r\n4 = how*old*are*you;your*age\r\n"},
+         "KeyWords.PM2",
+         1,
+         Severity::Warning,
+         "pattern '\xC4rger' can never match: '\xC4' is never part of a word of a message"},
+        {"an empty word",
+         {"3 = hello;hi*;good*morning\r\n4 = how*old*are*you;your*age\r\n"},
+         "KeyWords.PM2",
+         1,
+         Severity::Warning,
+         "pattern 'hi*' has an empty word: it matches only messages that begin with a blank or a "
+         "punctuation mark"},
+        {"an empty pattern",
+         {"3 = hello;;hi\r\n4 = how*old*are*you;your*age\r\n"},
+         "KeyWords.PM2",
+         1,
+         Severity::Warning,
+         "empty pattern in group 3: it matches every message (a \";\" too many?)"},
+        {"a duplicate in another letter case on a later line",
+         {"3 = hello;hi\r\n4 = how*old*are*you;your*age\r\n3 = good*morning;Hello\r\n"},
+         "KeyWords.PM2",
+         3,
+         Severity::Warning,
+         "pattern 'Hello' is already in group 3 (line 1): it only makes the topic more likely to "
+         "be picked"},
+        // Lines the robot ignores although an entry was meant.
+        {"no blanks around the equals sign",
+         {"3 = hello;hi\r\n4=how*old*are*you\r\n4 = your*age\r\n"},
+         "KeyWords.PM2",
+         2,
+         Severity::Warning,
+         "line is ignored: an entry needs \" = \" with a blank on each side of \"=\""},
+        {"no blank after the equals sign",
+         {kKeywords, kAnswers, "3 = 10\r\n4 =11\r\n4 = 11;11+12\r\n"},
+         "Reactions.PM2",
+         2,
+         Severity::Warning,
+         "line is ignored: an entry needs \" = \" with a blank on each side of \"=\""},
+        // Parts of the base that are never used.
+        {"a reaction without patterns",
+         {kKeywords, kAnswers, "3 = 10\r\n4 = 11;11+12\r\n7 = 10\r\n"},
+         "Reactions.PM2",
+         3,
+         Severity::Warning,
+         "group 7 has a reaction but no patterns: it is never used"},
+        {"an answer list no reaction names",
+         {kKeywords, "1 = a\r\n2 = b\r\n10 = d\r\n11 = e\r\n12 = f\r\n13 = never\r\n"},
+         "Answers.PM2",
+         6,
+         Severity::Warning,
+         "answer list 13 is not named by any reaction: it is never used"},
+        {"a reaction replaced by a later line",
+         {kKeywords, kAnswers, "3 = 11\r\n4 = 11;11+12\r\n3 = 10\r\n"},
+         "Reactions.PM2",
+         3,
+         Severity::Warning,
+         "replaces the reaction of group 3 set on line 1"},
+        // Placeholders.
+        {"a placeholder in the wrong case",
+         {kKeywords, "1 = a\r\n2 = b\r\n10 = I am [NAMe].\r\n11 = e\r\n12 = f\r\n"},
+         "Answers.PM2",
+         3,
+         Severity::Warning,
+         "'[NAMe]' is not filled: the placeholder is '[NAME]', in capitals and without blanks"},
+        {"a placeholder with a blank",
+         {kKeywords, "1 = a\r\n2 = b\r\n10 = d\r\n11 = e;I am [AGE ].\r\n12 = f\r\n"},
+         "Answers.PM2",
+         4,
+         Severity::Warning,
+         "'[AGE ]' is not filled: the placeholder is '[AGE]', in capitals and without blanks"},
+        {"an unknown placeholder",
+         {kKeywords, "1 = a\r\n2 = b\r\n10 = d\r\n11 = I am [HEIGHT] tall.\r\n12 = f\r\n"},
+         "Answers.PM2",
+         4,
+         Severity::Warning,
+         "'[HEIGHT]' is not a placeholder and is sent as it stands; the placeholders are [NAME], "
+         "[LOCATION], [SIZE], [EYECOLOR], [HAIRCOLOR], [FIGURE], [AGE], [SEX], [HOBBIES]"},
+        {"a placeholder twice",
+         {kKeywords, "1 = a\r\n2 = b\r\n10 = [NAME] is [NAME].\r\n11 = e\r\n12 = f\r\n"},
+         "Answers.PM2",
+         3,
+         Severity::Warning,
+         "'[NAME]' occurs more than once: only the first is filled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const tools::CheckReport report = Check(c.base, folder);
+        ASSERT_EQ(report.findings.size(), 1u) << ::testing::PrintToString(report.findings);
+        const tools::Finding& finding = report.findings.front();
+        EXPECT_EQ(finding.file, folder / c.file);
+        EXPECT_EQ(finding.line, c.line);
+        EXPECT_EQ(finding.severity, c.severity);
+        EXPECT_EQ(finding.text, c.text);
+    }
+}
+
+TEST(CheckKnowledgeBase, reads_on_after_a_line_that_stops_the_robot) {
+    TempFolder folder;
+    const tools::CheckReport report = Check(
+        {"3 = hello\r\nx = hi\r\n4 = your*age\r\n101 = nope\r\n", kAnswers, kReactions}, folder);
+    std::vector<int> lines;
+    for (const tools::Finding& finding : report.findings) {
+        EXPECT_EQ(finding.severity, Severity::Error);
+        lines.push_back(finding.line);
+    }
+    EXPECT_EQ(lines, (std::vector<int>{2, 4}));
+    // Group 4 was read after the first bad line, so its reaction is not reported as unused.
+    EXPECT_EQ(report.topics, 2);
+}
+
+TEST(CheckKnowledgeBase, orders_findings_by_file_and_line_and_counts_them) {
+    TempFolder folder;
+    const tools::CheckReport report =
+        Check({"4 = how*old*are*you;your*age\r\n3 = hi!;hello\r\n",
+               "1 = a\r\n2 = b\r\n10 = d\r\n11 = e\r\n12 = [AGe]\r\n13 = x\r\n",
+               "3 = 10\r\n4 = 11;11+12\r\n5 = 10\r\n"},
+              folder);
+    std::vector<std::string> lines;
+    for (const tools::Finding& finding : report.findings)
+        lines.push_back(tools::FormatFinding(finding).substr(folder.Path().size()));
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "KeyWords.PM2:2: warning: pattern 'hi!' can never match: '!' is never "
+                         "part of a word of a message",
+                         "Answers.PM2:5: warning: '[AGe]' is not filled: the placeholder is "
+                         "'[AGE]', in capitals and without blanks",
+                         "Answers.PM2:6: warning: answer list 13 is not named by any reaction: it "
+                         "is never used",
+                         "Reactions.PM2:3: warning: group 5 has a reaction but no patterns: it is "
+                         "never used",
+                     }));
+    EXPECT_EQ(tools::FormatSummary(report),
+              "2 topics, 6 answer lists, 3 reactions: 0 errors, 4 warnings");
+}
+
+TEST(FormatFinding, shows_windows_1252_text_as_utf8_and_a_whole_file_without_a_line) {
+    const tools::Finding inLine{"KeyWords.PM2", 7, Severity::Warning, "'\xC4rger' \x80"};
+    EXPECT_EQ(tools::FormatFinding(inLine), "KeyWords.PM2:7: warning: '\xC3\x84rger' \xE2\x82\xAC");
+    const tools::Finding wholeFile{"Answers.PM2", 0, Severity::Error, "File not found"};
+    EXPECT_EQ(tools::FormatFinding(wholeFile), "Answers.PM2: error: File not found");
+}
+
+TEST(CheckKnowledgeBase, passes_the_shipped_knowledge_base) {
+    const tools::CheckReport report = tools::CheckKnowledgeBase(PARLO_DATA_DIR);
+    EXPECT_EQ(report.Count(Severity::Error), 0) << ::testing::PrintToString(report.findings);
+    EXPECT_EQ(report.Count(Severity::Warning), 0) << ::testing::PrintToString(report.findings);
+    EXPECT_GE(report.topics, 50);
+}
+
+TEST(KbcheckProgram, prints_findings_and_a_summary_and_fails_on_an_error) {
+    TempFolder broken;
+    Base{kKeywords, kAnswers, "3 = 10;11+12\r\n"}.WriteTo(broken);
+    const auto failed = testsupport::RunProgram(PARLO_KBCHECK_PROGRAM, {}, broken.Path());
+    EXPECT_EQ(failed.exitStatus, 1);
+    EXPECT_EQ(failed.out,
+              "KeyWords.PM2:3: error: group 4 has patterns but no reaction: a user who hits it "
+              "gets an error instead of an answer\n"
+              "2 topics, 5 answer lists, 1 reaction: 1 error, 0 warnings\n");
+
+    const auto passed = testsupport::RunProgram(PARLO_KBCHECK_PROGRAM, {PARLO_DATA_DIR}, "/");
+    EXPECT_EQ(passed.exitStatus, 0) << passed.out;
+
+    const auto misused = testsupport::RunProgram(PARLO_KBCHECK_PROGRAM, {"a", "b"}, "/");
+    EXPECT_EQ(misused.exitStatus, 2);
+    EXPECT_NE(misused.err.find("usage: parlom4t-kbcheck [DIR]"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,410 @@
+// The knowledge-base checker. The files are read line by line with the loader's own line
+// splitter and number rules; every entry keeps the line it came from, so that a finding can name
+// it. Then the tables are checked as reply selection will use them.
+#include "tools/knowledgecheck.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "engine/delimitedlist.h"
+#include "engine/knowledgebase.h"
+#include "engine/knowledgeline.h"
+#include "engine/matcher.h"
+#include "engine/patternindex.h"
+#include "platform/error.h"
+#include "platform/textfile.h"
+#include "platform/wholenumber.h"
+#include "tools/placeholdercheck.h"
+#include "tools/terminaltext.h"
+
+namespace tools {
+namespace {
+
+using engine::kTableSize;
+
+struct Entry {
+    std::string text;
+    int line;
+};
+
+struct Reaction {
+    std::string text;
+    int line = 0;  // 0: no line set it
+};
+
+// The three tables as the files fill them, every entry with its line.
+struct ScannedBase {
+    std::array<std::vector<Entry>, kTableSize> keywords;
+    std::array<std::vector<Entry>, kTableSize> answers;
+    std::array<Reaction, kTableSize> reactions;
+    bool answersRead = false;
+};
+
+class Checker {
+  public:
+    explicit Checker(const std::string& dir) : prefix_(dir) {
+        if (!prefix_.empty() && prefix_.back() != '/')
+            prefix_.push_back('/');
+    }
+
+    CheckReport Run();
+
+  private:
+    std::string PathOf(const char* name) const { return prefix_ + name; }
+    void Add(const std::string& file, int line, Severity severity, std::string text) {
+        report_.findings.push_back({file, line, severity, std::move(text)});
+    }
+
+    // Calls onEntry(line number, entry) for every line that holds an entry; false (and an
+    // error) when the file cannot be read.
+    template <typename OnEntry>
+    bool ForEachEntry(const std::string& path, OnEntry onEntry);
+    void WarnIfEntryWasMeant(const std::string& path, int line, std::string_view text);
+    std::optional<int> Number(const std::string& path, int line, std::string_view text);
+
+    // False when the file cannot be read.
+    bool ScanLists(const char* name, std::array<std::vector<Entry>, kTableSize>& table);
+    void ScanReactions();
+
+    void CheckPatterns();
+    void CheckTopics();
+    void CheckReactionParts(int group, std::set<int>& namedLists);
+    void CheckAnswerLists(const std::set<int>& namedLists);
+    void CheckAnswers();
+    void CheckWithLoader();
+
+    std::string prefix_;
+    ScannedBase base_;
+    CheckReport report_;
+};
+
+constexpr const char* kKeywordFile = "KeyWords.PM2";
+constexpr const char* kAnswerFile = "Answers.PM2";
+constexpr const char* kReactionFile = "Reactions.PM2";
+
+constexpr const char* kStopsTheLoad = ": the robot stops loading at this line";
+
+std::string Quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
+
+// A byte as an author would name it in a message.
+std::string NameOfByte(char c) {
+    switch (c) {
+        case ' ':
+            return "a blank";
+        case '\t':
+            return "a tab";
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                return "a control character";
+            return Quoted(std::string(1, c));
+    }
+}
+
+// True for the bytes that stay in a normalised message.
+bool IsWordByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == 0xDF || b == 0xE4 ||
+           b == 0xF6 || b == 0xFC;
+}
+
+bool IsError(const Finding& f) {
+    return f.severity == Severity::Error;
+}
+
+template <typename OnEntry>
+bool Checker::ForEachEntry(const std::string& path, OnEntry onEntry) {
+    std::vector<std::string> lines;
+    try {
+        platform::TextReader reader(path);
+        std::string line;
+        while (reader.ReadLine(line))
+            lines.push_back(line);
+    } catch (const platform::Error& error) {
+        Add(path, 0, Severity::Error,
+            std::string(error.what()) + ": the robot stops loading here and reads no later file");
+        return false;
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int lineNumber = static_cast<int>(i + 1);
+        if (const auto entry = engine::SplitKnowledgeLine(lines[i]))
+            onEntry(lineNumber, *entry);
+        else
+            WarnIfEntryWasMeant(path, lineNumber, lines[i]);
+    }
+    return true;
+}
+
+// A line the robot ignores because it lacks " = ", although its author meant an entry: a number
+// first, then an equals sign without a blank on each side ("5=hello", "5 =hello").
+void Checker::WarnIfEntryWasMeant(const std::string& path, int line, std::string_view text) {
+    const std::size_t equals = text.find('=');
+    if (equals == std::string_view::npos)
+        return;
+    const std::size_t numberEnd = text.find_first_of(" \t=");
+    if (!platform::TryParseWholeNumber(text.substr(0, numberEnd)))
+        return;
+    Add(path, line, Severity::Warning,
+        "line is ignored: an entry needs \" = \" with a blank on each side of \"=\"");
+}
+
+std::optional<int> Checker::Number(const std::string& path, int line, std::string_view text) {
+    try {
+        return engine::ReadTableNumber(text);
+    } catch (const platform::Error& error) {
+        Add(path, line, Severity::Error, std::string(error.what()) + kStopsTheLoad);
+        return std::nullopt;
+    }
+}
+
+bool Checker::ScanLists(const char* name, std::array<std::vector<Entry>, kTableSize>& table) {
+    const std::string path = PathOf(name);
+    return ForEachEntry(path, [&](int lineNumber, const engine::KnowledgeLine& line) {
+        // As in the robot: an empty list text stores nothing and its number is never read.
+        if (line.listText.empty())
+            return;
+        const auto number = Number(path, lineNumber, line.numberText);
+        if (!number)
+            return;
+        const int count = engine::CountItems(line.listText, ';');
+        for (int k = 1; k <= count; ++k)
+            table[*number - 1].push_back({engine::GetItem(line.listText, k, ';'), lineNumber});
+    });
+}
+
+void Checker::ScanReactions() {
+    const std::string path = PathOf(kReactionFile);
+    ForEachEntry(path, [&](int lineNumber, const engine::KnowledgeLine& line) {
+        const auto group = Number(path, lineNumber, line.numberText);
+        if (!group)
+            return;
+        try {
+            engine::CheckReactionNumbers(line.listText);
+        } catch (const platform::Error& error) {
+            // Kept all the same, so that the rest of the reaction is still checked.
+            Add(path, lineNumber, Severity::Error, std::string(error.what()) + kStopsTheLoad);
+        }
+        Reaction& reaction = base_.reactions[*group - 1];
+        if (reaction.line != 0) {
+            Add(path, lineNumber, Severity::Warning,
+                "replaces the reaction of group " + std::to_string(*group) + " set on line " +
+                    std::to_string(reaction.line));
+        }
+        reaction = {std::string(line.listText), lineNumber};
+    });
+}
+
+// Patterns are lower-cased before use but messages are normalised: a pattern word holding a byte
+// that normalising removes or turns into a blank never meets its like in a message.
+void Checker::CheckPatterns() {
+    const std::string path = PathOf(kKeywordFile);
+    for (int g = 1; g <= kTableSize; ++g) {
+        std::map<std::string, int> seen;  // lower-cased pattern -> its first line
+        for (const Entry& pattern : base_.keywords[g - 1]) {
+            const std::string lowered = engine::LowerAscii(pattern.text);
+            const auto [first, inserted] = seen.emplace(lowered, pattern.line);
+            if (!inserted) {
+                Add(path, pattern.line, Severity::Warning,
+                    "pattern " + Quoted(pattern.text) + " is already in group " +
+                        std::to_string(g) + " (line " + std::to_string(first->second) +
+                        "): it only makes the topic more likely to be picked");
+            }
+            if (lowered.empty()) {
+                Add(path, pattern.line, Severity::Warning,
+                    "empty pattern in group " + std::to_string(g) +
+                        ": it matches every message (a \";\" too many?)");
+                continue;
+            }
+            const int words = engine::CountItems(lowered, '*');
+            for (int w = 1; w <= words; ++w) {
+                const std::string word = engine::GetItem(lowered, w, '*');
+                if (word.empty()) {
+                    Add(path, pattern.line, Severity::Warning,
+                        "pattern " + Quoted(pattern.text) +
+                            " has an empty word: it matches only messages that begin with a "
+                            "blank or a punctuation mark");
+                    break;
+                }
+                const auto bad = std::find_if_not(word.begin(), word.end(), IsWordByte);
+                if (bad != word.end()) {
+                    Add(path, pattern.line, Severity::Warning,
+                        "pattern " + Quoted(pattern.text) + " can never match: " +
+                            (*bad == '\''
+                                 ? std::string("messages lose their apostrophes")
+                                 : NameOfByte(*bad) + " is never part of a word of a message"));
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// Topics as reply selection meets them: a picked topic needs a reaction, a reaction needs a
+// topic that can be picked.
+void Checker::CheckTopics() {
+    std::set<int> namedLists;
+    for (int g = 1; g <= kTableSize; ++g) {
+        const auto& patterns = base_.keywords[g - 1];
+        const Reaction& reaction = base_.reactions[g - 1];
+        if (!patterns.empty() && reaction.text.empty()) {
+            const bool explicitEmpty = reaction.line != 0;
+            Add(explicitEmpty ? PathOf(kReactionFile) : PathOf(kKeywordFile),
+                explicitEmpty ? reaction.line : patterns.front().line, Severity::Error,
+                "group " + std::to_string(g) +
+                    " has patterns but no reaction: a user who hits it gets an error instead of "
+                    "an answer");
+        }
+        if (patterns.empty() && !reaction.text.empty()) {
+            Add(PathOf(kReactionFile), reaction.line, Severity::Warning,
+                "group " + std::to_string(g) + " has a reaction but no patterns: it is never used");
+        }
+        if (!reaction.text.empty())
+            CheckReactionParts(g, namedLists);
+    }
+    CheckAnswerLists(namedLists);
+}
+
+void Checker::CheckReactionParts(int group, std::set<int>& namedLists) {
+    const Reaction& reaction = base_.reactions[group - 1];
+    const std::string path = PathOf(kReactionFile);
+    const std::string whose = "reaction of group " + std::to_string(group) + ": ";
+    const int alternatives = engine::CountItems(reaction.text, ';');
+    for (int a = 1; a <= alternatives; ++a) {
+        const std::string alternative = engine::GetItem(reaction.text, a, ';');
+        const bool composite = alternative.find('+') != std::string::npos;
+        const int parts = composite ? engine::CountItems(alternative, '+') : 1;
+        for (int p = 1; p <= parts; ++p) {
+            const std::string part = composite ? engine::GetItem(alternative, p, '+') : alternative;
+            const auto list = platform::TryParseWholeNumber(part, true);
+            if (!list) {
+                Add(path, reaction.line, Severity::Error,
+                    whose + (composite ? "part " + Quoted(part) + " of " : std::string()) +
+                        "alternative " + Quoted(alternative) +
+                        " is not an answer-list number: the topic fails when it is drawn");
+                continue;
+            }
+            // Numbers outside the tables stop the load and were reported while reading.
+            if (*list < 1 || *list > kTableSize)
+                continue;
+            namedLists.insert(*list);
+            if (base_.answersRead && base_.answers[*list - 1].empty()) {
+                Add(path, reaction.line, Severity::Error,
+                    whose + "answer list " + std::to_string(*list) +
+                        " has no answers: the topic fails when it is drawn");
+            }
+        }
+    }
+}
+
+void Checker::CheckAnswerLists(const std::set<int>& namedLists) {
+    if (!base_.answersRead)
+        return;
+    const std::string path = PathOf(kAnswerFile);
+    if (base_.answers[0].empty()) {
+        Add(path, 0, Severity::Error,
+            "answer list 1 is empty: a message that matches no pattern gets an error instead of "
+            "an answer");
+    }
+    if (base_.answers[1].empty()) {
+        Add(path, 0, Severity::Error,
+            "answer list 2 is empty: a topic raised a second time gets an error instead of an "
+            "answer");
+    }
+    for (int n = 3; n <= kTableSize; ++n) {
+        const auto& answers = base_.answers[n - 1];
+        if (!answers.empty() && !namedLists.contains(n)) {
+            Add(path, answers.front().line, Severity::Warning,
+                "answer list " + std::to_string(n) +
+                    " is not named by any reaction: it is never "
+                    "used");
+        }
+    }
+}
+
+void Checker::CheckAnswers() {
+    const std::string path = PathOf(kAnswerFile);
+    for (const auto& list : base_.answers) {
+        for (const Entry& answer : list) {
+            for (std::string& problem : PlaceholderProblems(answer.text))
+                Add(path, answer.line, Severity::Warning, std::move(problem));
+        }
+    }
+}
+
+// The robot's own loader has the last word: a base it would not load never passes.
+void Checker::CheckWithLoader() {
+    engine::KnowledgeBase knowledge;
+    try {
+        engine::LoadKnowledgeBase(knowledge, prefix_);
+    } catch (const std::exception& error) {
+        if (std::none_of(report_.findings.begin(), report_.findings.end(), IsError)) {
+            Add(prefix_.empty() ? "." : prefix_, 0, Severity::Error,
+                std::string("the robot's loader stops: ") + error.what());
+        }
+    }
+}
+
+CheckReport Checker::Run() {
+    ScanLists(kKeywordFile, base_.keywords);
+    base_.answersRead = ScanLists(kAnswerFile, base_.answers);
+    ScanReactions();
+
+    CheckPatterns();
+    CheckTopics();
+    CheckAnswers();
+    CheckWithLoader();
+
+    const std::array<std::string, 3> order{PathOf(kKeywordFile), PathOf(kAnswerFile),
+                                           PathOf(kReactionFile)};
+    const auto rank = [&](const Finding& f) {
+        const auto at = std::find(order.begin(), order.end(), f.file);
+        return std::pair(at - order.begin(), f.line);
+    };
+    std::stable_sort(report_.findings.begin(), report_.findings.end(),
+                     [&](const Finding& a, const Finding& b) { return rank(a) < rank(b); });
+
+    for (int i = 0; i < kTableSize; ++i) {
+        report_.topics += base_.keywords[i].empty() ? 0 : 1;
+        report_.answerLists += base_.answers[i].empty() ? 0 : 1;
+        report_.reactions += base_.reactions[i].text.empty() ? 0 : 1;
+    }
+    return std::move(report_);
+}
+
+}  // namespace
+
+int CheckReport::Count(Severity severity) const {
+    return static_cast<int>(std::count_if(findings.begin(), findings.end(), [&](const Finding& f) {
+        return f.severity == severity;
+    }));
+}
+
+CheckReport CheckKnowledgeBase(const std::string& dir) {
+    return Checker(dir).Run();
+}
+
+std::string FormatFinding(const Finding& finding) {
+    std::string text = finding.file;
+    if (finding.line > 0)
+        text += ":" + std::to_string(finding.line);
+    text += finding.severity == Severity::Error ? ": error: " : ": warning: ";
+    return text + ToTerminal(finding.text);
+}
+
+std::string FormatSummary(const CheckReport& report) {
+    const auto plural = [](int n, const char* one, const char* many) {
+        return std::to_string(n) + " " + (n == 1 ? one : many);
+    };
+    return plural(report.topics, "topic", "topics") + ", " +
+           plural(report.answerLists, "answer list", "answer lists") + ", " +
+           plural(report.reactions, "reaction", "reactions") + ": " +
+           plural(report.Count(Severity::Error), "error", "errors") + ", " +
+           plural(report.Count(Severity::Warning), "warning", "warnings");
+}
+
+}  // namespace tools

@@ -1,0 +1,41 @@
+// Checking a knowledge base the way the robot will read it, before a user meets its faults: what
+// would stop the load, topics that fail when they are hit, patterns that can never match, answer
+// lists nobody uses and placeholders that are not filled.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tools {
+
+enum class Severity { Error, Warning };
+
+struct Finding {
+    std::string file;  // the file's path as the author named the folder, e.g. "data/Answers.PM2"
+    int line = 0;      // counted from 1; 0 when the finding concerns the whole file
+    Severity severity = Severity::Error;
+    std::string text;  // Windows-1252, like the files
+
+    friend bool operator==(const Finding&, const Finding&) = default;
+};
+
+struct CheckReport {
+    std::vector<Finding> findings;  // by file (keywords, answers, reactions), then by line
+    int topics = 0;                 // keyword groups with at least one pattern
+    int answerLists = 0;            // answer lists with at least one answer
+    int reactions = 0;              // groups with a reaction text that is not empty
+
+    int Count(Severity severity) const;
+};
+
+// Reads "KeyWords.PM2", "Answers.PM2" and "Reactions.PM2" from dir (the current folder when
+// empty) by the robot's own line rules. Unlike the robot, it reads on after a line that would stop
+// the load, so that one run shows every problem.
+CheckReport CheckKnowledgeBase(const std::string& dir);
+
+// "FILE:LINE: error: text" ("FILE: ..." for the whole file), the text as UTF-8.
+std::string FormatFinding(const Finding& finding);
+// "N topics, M answer lists, R reactions: E errors, W warnings"
+std::string FormatSummary(const CheckReport& report);
+
+}  // namespace tools
