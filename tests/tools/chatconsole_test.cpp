@@ -1,0 +1,479 @@
+// The chat console: sessions driven in-process through RunChat and the real program driven
+// through pipes, against a small knowledge base of greetings, age and persona topics.
+#include "tools/chatconsole.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/textfile.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+using testsupport::ReadBytes;
+using testsupport::TempFolder;
+using testsupport::WriteBytes;
+using Lines = std::vector<std::string>;
+
+// Group 3 greets (list 10), group 4 asks the age (list 11, or 11 and 12), group 5 asks for the
+// sex (list 13, a placeholder), group 6 is a greeting with umlauts and sharp s (list 14, the
+// same bytes in Windows-1252), group 7 has no reaction at all.
+const Lines kGreeting = {"Hello!", "Hi there!"};
+const Lines kRepeat = {"We talked about that already."};
+const Lines kNoMatch = {"I don't understand.", "What do you mean?"};
+const Lines kAge = {"I am 18 years old.", "I am 18 years old. And how old are you?"};
+
+void WriteKnowledge(const TempFolder& folder, bool withListOne = true) {
+    WriteBytes(folder / "KeyWords.PM2",
+               "KeyWords\r\n"
+               "3 greeting = hello;hi;good*morning\r\n"
+               "4 age = how*old*are*you;your*age\r\n"
+               "5 sex = boy*or*girl\r\n"
+               "6 southern greeting = gr\xFC\xDF*dich\r\n"
+               "7 silence = quiet\r\n");
+    WriteBytes(folder / "Answers.PM2",
+               std::string("Answers\r\n") +
+                   (withListOne ? "1 = I don't understand.;What do you mean?\r\n" : "") +
+                   "2 = We talked about that already.\r\n"
+                   "10 = Hello!;Hi there!\r\n"
+                   "11 = I am [AGE] years old.\r\n"
+                   "12 = And how old are you?\r\n"
+                   "13 = I am [SEX].\r\n"
+                   "14 = Gr\xFC\xDF Gott!\r\n");
+    WriteBytes(folder / "Reactions.PM2",
+               "Reactions\r\n"
+               "3 = 10\r\n"
+               "4 = 11;11+12\r\n"
+               "5 = 13\r\n"
+               "6 = 14\r\n");
+}
+
+Lines SplitLines(const std::string& text) {
+    Lines lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Each output line must be one of the texts allowed for it (a single text: exactly that one).
+// The answers are drawn at random, so the checks name the list an answer may come from.
+void ExpectLines(const std::string& output, const std::vector<Lines>& allowed) {
+    const Lines lines = SplitLines(output);
+    ASSERT_EQ(lines.size(), allowed.size()) << output;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_NE(std::find(allowed[i].begin(), allowed[i].end(), lines[i]), allowed[i].end())
+            << "line " << i + 1 << ": \"" << lines[i] << "\"\n"
+            << output;
+    }
+}
+
+struct Session {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Session Chat(tools::ChatOptions options, const std::string& input) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = tools::RunChat(options, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(ChatConsole, sessions_answer_like_the_robot_with_memory_and_commands) {
+    TempFolder knowledge;
+    WriteKnowledge(knowledge);
+    TempFolder profiles;
+    WriteBytes(profiles / "male.ini", "[Person]\r\nSex=0\r\nAge=42\r\n");
+
+    struct Case {
+        const char* name;
+        std::string profile;  // file name in the profiles folder, or empty for none
+        std::string input;
+        std::vector<Lines> output;
+    };
+    const Case cases[] = {
+        {"a greeting is answered from its list, the repeat from list 2, and /forget resets it",
+         "",
+         "hello\nhello\n/forget\nhello\n",
+         {kGreeting, kRepeat, {"(forgot every topic of user)"}, kGreeting}},
+        {"a topic reacted to before gives way to a new one in the same message",
+         "",
+         "hello\nHow old are you? Hello!\nhi\n",
+         {kGreeting, kAge, kRepeat}},
+        {"a message matching nothing is answered from list 1",
+         "",
+         "what a lovely day\n",
+         {kNoMatch}},
+        {"CR LF line ends and empty lines are no messages",
+         "",
+         "hello\r\n\r\n\nhello\r\n",
+         {kGreeting, kRepeat}},
+        {"/quit ends the session before the next line", "", "hello\n/quit\nhello\n", {kGreeting}},
+        {"an unknown command is named and the session goes on",
+         "",
+         "/help\nhello\n",
+         {{"(unknown command /help: /forget or /quit)"}, kGreeting}},
+        {"UTF-8 typed text matches Windows-1252 keywords and the answer comes back as UTF-8",
+         "",
+         "gr\xC3\xBC\xC3\x9F dich\n",
+         {{"Gr\xC3\xBC\xC3\x9F Gott!"}}},
+        {"the persona comes from the profile and shows as UTF-8",
+         "male.ini",
+         "boy or girl?\nhow old are you\n",
+         {{"I am m\xC3\xA4nnlich."},
+          {"I am 42 years old.", "I am 42 years old. And how old are you?"}}},
+        {"without a profile every persona value is its default",
+         "",
+         "boy or girl?\n",
+         {{"I am weiblich."}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools::ChatOptions options;
+        options.knowledgeDir = knowledge.Path();
+        if (!c.profile.empty())
+            options.profilePath = profiles / c.profile;
+        const Session session = Chat(options, c.input);
+        EXPECT_EQ(session.status, 0);
+        EXPECT_EQ(session.err, "");
+        ExpectLines(session.out, c.output);
+    }
+}
+
+TEST(ChatConsole, trace_tells_candidates_dropped_topics_pick_and_lists_before_each_answer) {
+    TempFolder knowledge;
+    WriteKnowledge(knowledge);
+    tools::ChatOptions options;
+    options.knowledgeDir = knowledge.Path();
+    options.trace = true;
+
+    const Session session = Chat(options,
+                                 "Hello!\nhello\nHello, how old are you?\nnothing, "
+                                 "really\nbe quiet\n");
+    EXPECT_EQ(session.status, 0);
+    ExpectLines(session.out, {
+                                 {"# normalised: \"hello\""},
+                                 {"# candidates: 3"},
+                                 {"# dropped as already reacted to: none"},
+                                 {"# picked: group 3"},
+                                 {"# alternative: 10"},
+                                 {"# answer lists: 10"},
+                                 kGreeting,
+                                 // the only candidate stays even though it was reacted to
+                                 {"# normalised: \"hello\""},
+                                 {"# candidates: 3"},
+                                 {"# dropped as already reacted to: none"},
+                                 {"# picked: group 3, reacted to before: answered from list 2"},
+                                 {"# answer lists: 2"},
+                                 kRepeat,
+                                 {"# normalised: \"hello how old are you\""},
+                                 {"# candidates: 3;4"},
+                                 {"# dropped as already reacted to: 3"},
+                                 {"# picked: group 4"},
+                                 {"# alternative: 11", "# alternative: 11+12"},
+                                 {"# answer lists: 11", "# answer lists: 11, 12"},
+                                 kAge,
+                                 {"# normalised: \"nothing really\""},
+                                 {"# candidates: none: answered from list 1"},
+                                 {"# answer lists: 1"},
+                                 kNoMatch,
+                                 // group 7 has no reaction: the trace stops where the reply failed
+                                 {"# normalised: \"be quiet\""},
+                                 {"# candidates: 7"},
+                                 {"# dropped as already reacted to: none"},
+                                 {"# picked: group 7"},
+                                 {"# alternative: (empty)"},
+                                 {"*** '' is not a valid integer value"},
+                             });
+}
+
+TEST(ChatConsole, a_failed_reply_is_one_error_line_and_the_next_line_is_answered) {
+    TempFolder knowledge;
+    WriteKnowledge(knowledge, /*withListOne=*/false);
+    TempFolder home;
+
+    struct Case {
+        const char* name;
+        bool trace;
+        std::vector<Lines> output;
+    };
+    const Case cases[] = {
+        {"plain", false, {{"*** List index out of bounds (0)"}, kGreeting}},
+        {"traced",
+         true,
+         {{"# normalised: \"what now\""},
+          {"# candidates: none: answered from list 1"},
+          {"# answer lists: 1"},
+          {"*** List index out of bounds (0)"},
+          {"# normalised: \"hello\""},
+          {"# candidates: 3"},
+          {"# dropped as already reacted to: none"},
+          {"# picked: group 3"},
+          {"# alternative: 10"},
+          {"# answer lists: 10"},
+          kGreeting}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools::ChatOptions options;
+        options.knowledgeDir = knowledge.Path();
+        options.homeDir = home / c.name;
+        options.nick = c.name;
+        options.trace = c.trace;
+        const Session session = Chat(options, "what now\nhello\n");
+        EXPECT_EQ(session.status, 0);
+        ExpectLines(session.out, c.output);
+        // The failed message is not in the conversation log: only the answered one.
+        const Lines log = platform::SplitTextLines(
+            ReadBytes(options.homeDir + "/" + c.name + "/" + c.name + ".log"));
+        ASSERT_EQ(log.size(), 2u);
+        EXPECT_NE(log[0].find(std::string("] <") + c.name + "> hello"), std::string::npos);
+    }
+}
+
+TEST(ChatConsole, home_folder_keeps_memory_and_logs_across_sessions_like_the_robot) {
+    TempFolder knowledge;
+    WriteKnowledge(knowledge);
+    TempFolder root;
+    WriteBytes(root / "robot.ini", "[IRC]\r\nNickName=Mia\r\n");
+    const std::string home = root / "not/yet/there";
+
+    tools::ChatOptions options;
+    options.knowledgeDir = knowledge.Path();
+    options.homeDir = home;
+    options.nick = "ann";
+    options.profilePath = root / "robot.ini";
+
+    Session first = Chat(options, "hello\nwhat a lovely day\n");
+    EXPECT_EQ(first.status, 0);
+    ExpectLines(first.out, {kGreeting, kNoMatch});
+
+    // Memory: 100 lines, the greeting topic marked.
+    const Lines memory = platform::SplitTextLines(ReadBytes(home + "/ann/memory.PM2"));
+    ASSERT_EQ(memory.size(), 100u);
+    EXPECT_EQ(memory[2], "1");
+    EXPECT_EQ(std::count(memory.begin(), memory.end(), "1"), 1);
+    // The message nothing matched, as the robot records it.
+    EXPECT_EQ(ReadBytes(home + "/UnknownReply.log"), "what a lovely day\r\n");
+
+    // A later session remembers, and its log lines are appended.
+    Session second = Chat(options, "hello\n");
+    ExpectLines(second.out, {kRepeat});
+
+    const std::string logBytes = ReadBytes(home + "/ann/ann.log");
+    const Lines log = platform::SplitTextLines(logBytes);
+    ASSERT_EQ(log.size(), 6u) << logBytes;
+    const Lines answers = SplitLines(first.out + second.out);
+    const char* queries[] = {"hello", "what a lovely day", "hello"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(queries[i]);
+        EXPECT_TRUE(log[2 * i].starts_with("[")) << log[2 * i];
+        EXPECT_TRUE(log[2 * i].ends_with(std::string("] <ann> ") + queries[i])) << log[2 * i];
+        EXPECT_TRUE(log[2 * i + 1].ends_with("] <Mia> " + answers[i])) << log[2 * i + 1];
+    }
+    EXPECT_EQ(std::count(logBytes.begin(), logBytes.end(), '\r'), 6);
+}
+
+TEST(ChatConsole, start_problems_are_told_on_the_error_stream) {
+    TempFolder knowledge;
+    WriteKnowledge(knowledge);
+    TempFolder partial;
+    WriteKnowledge(partial);
+    std::remove((partial / "Reactions.PM2").c_str());
+
+    struct Case {
+        const char* name;
+        std::string knowledgeDir;
+        std::string profile;
+        int status;
+        std::string errPart;
+        std::vector<Lines> output;
+    };
+    const Case cases[] = {
+        {"a profile named but missing ends the console before anything is read",
+         knowledge.Path(),
+         knowledge / "nosuch.ini",
+         2,
+         "no profile file " + knowledge / "nosuch.ini",
+         {}},
+        {"a knowledge file that does not load is told and what loaded still answers",
+         partial.Path(),
+         "",
+         0,
+         "Reactions.PM2: File not found; going on with what was loaded (check the files with "
+         "parlom4t-kbcheck)\n",
+         // the keywords loaded, so the greeting matches but has no reaction to answer with
+         {kNoMatch, {"*** '' is not a valid integer value"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools::ChatOptions options;
+        options.knowledgeDir = c.knowledgeDir;
+        options.profilePath = c.profile;
+        const Session session = Chat(options, "what a lovely day\nhello\n");
+        EXPECT_EQ(session.status, c.status);
+        EXPECT_NE(session.err.find(c.errPart), std::string::npos) << session.err;
+        EXPECT_EQ(std::count(session.err.begin(), session.err.end(), '\n'), 1) << session.err;
+        ExpectLines(session.out, c.output);
+    }
+}
+
+// The program itself, run in a folder as an author runs it, fed and read through pipes.
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+ProgramRun RunProgram(const std::string& folder, const std::string& tmpdir,
+                      const std::vector<std::string>& arguments, const std::string& input,
+                      const std::string& errPath) {
+    ProgramRun run;
+    int toChild[2];
+    int fromChild[2];
+    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
+        ADD_FAILURE() << "pipe";
+        return run;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(toChild[0], STDIN_FILENO);
+        ::dup2(fromChild[1], STDOUT_FILENO);
+        const int errFile = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(errFile, STDERR_FILENO);
+        ::close(toChild[0]);
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        ::close(fromChild[1]);
+        ::close(errFile);
+        if (::chdir(folder.c_str()) != 0)
+            ::_exit(126);
+        ::setenv("TMPDIR", tmpdir.c_str(), 1);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(PARLO_CHAT_PROGRAM));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        ::execv(PARLO_CHAT_PROGRAM, argv.data());
+        ::_exit(127);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    if (pid < 0) {
+        ADD_FAILURE() << "fork";
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        return run;
+    }
+    // The input is far smaller than a pipe's buffer, so writing it all first cannot block.
+    EXPECT_EQ(::write(toChild[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    ::close(toChild[1]);
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fromChild[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        run.out.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fromChild[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = ReadBytes(errPath);
+    return run;
+}
+
+TEST(ChatProgram, runs_in_the_knowledge_folder_through_pipes_and_leaves_no_scratch_folder) {
+    TempFolder knowledge;
+    WriteKnowledge(knowledge);
+    WriteBytes(knowledge / "robot.ini", "[Person]\r\nSex=0\r\n");
+    TempFolder tmpdir;  // the program's temporary folder, where its scratch folder goes
+    TempFolder outside;
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string input;
+        int status;
+        std::vector<Lines> output;
+        std::string errPart;
+        std::string tmpdir = "";  // the program's temporary folder when not the shared one
+    };
+    const Case cases[] = {
+        {"a scripted session with the trace",
+         {"--trace"},
+         "hello\nhello\n/forget\nhello\n",
+         0,
+         {{"# normalised: \"hello\""},
+          {"# candidates: 3"},
+          {"# dropped as already reacted to: none"},
+          {"# picked: group 3"},
+          {"# alternative: 10"},
+          {"# answer lists: 10"},
+          kGreeting,
+          {"# normalised: \"hello\""},
+          {"# candidates: 3"},
+          {"# dropped as already reacted to: none"},
+          {"# picked: group 3, reacted to before: answered from list 2"},
+          {"# answer lists: 2"},
+          kRepeat,
+          {"(forgot every topic of user)"},
+          {"# normalised: \"hello\""},
+          {"# candidates: 3"},
+          {"# dropped as already reacted to: none"},
+          {"# picked: group 3"},
+          {"# alternative: 10"},
+          {"# answer lists: 10"},
+          kGreeting},
+         ""},
+        {"a profile, a nick and a home folder",
+         {"--profile", "robot.ini", "--nick", "ann", "--home", outside / "home"},
+         "boy or girl\nhello\n",
+         0,
+         {{"I am m\xC3\xA4nnlich."}, kGreeting},
+         ""},
+        {"a bad argument", {"--nick"}, "hello\n", 2, {}, "--nick needs a value"},
+        {"an unknown argument", {"--verbose"}, "hello\n", 2, {}, "usage: parlom4t-chat"},
+        // Shows that the scratch folder is made under TMPDIR, where the check below looks.
+        {"a temporary folder that is not there",
+         {},
+         "hello\n",
+         1,
+         {},
+         "no temporary folder",
+         outside / "gone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramRun run =
+            RunProgram(knowledge.Path(), c.tmpdir.empty() ? tmpdir.Path() : c.tmpdir, c.arguments,
+                       c.input, outside / "err");
+        EXPECT_EQ(run.status, c.status) << run.err;
+        ExpectLines(run.out, c.output);
+        EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
+        EXPECT_EQ(tmpdir.Entries(), Lines{}) << "the scratch folder was left behind";
+    }
+    // The home folder run kept ann's files: two log lines for each of the two messages.
+    EXPECT_EQ(platform::SplitTextLines(ReadBytes(outside / "home/ann/ann.log")).size(), 4u);
+    EXPECT_EQ(platform::SplitTextLines(ReadBytes(outside / "home/ann/memory.PM2")).size(), 100u);
+    // Nothing was written into the knowledge folder.
+    EXPECT_EQ(knowledge.Entries(),
+              (Lines{"Answers.PM2", "KeyWords.PM2", "Reactions.PM2", "robot.ini"}));
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The chat console's session: start-up, the line loop and the two commands.
+#include "tools/chatconsole.h"
+
+#include <exception>
+#include <filesystem>
+#include <istream>
+#include <optional>
+#include <ostream>
+#include <string_view>
+
+#include "app/privatereply.h"
+#include "app/userfiles.h"
+#include "engine/knowledgebase.h"
+#include "engine/replyselection.h"
+#include "engine/usedflags.h"
+#include "profiles/profilefile.h"
+#include "tools/chathome.h"
+#include "tools/chattrace.h"
+#include "tools/terminaltext.h"
+
+namespace tools {
+
+namespace {
+
+constexpr const char* kProgram = "parlom4t-chat: ";
+
+// One conversation between the author, under one nick, and the knowledge base. Everything the
+// robot does for a private message happens here in the robot's order, minus the network and the
+// typing delay: memory, reply, memory saved, both log lines, the answer.
+class ChatSession {
+  public:
+    ChatSession(const engine::KnowledgeBase& knowledge, const profiles::Profile& profile,
+                std::string baseDir, std::string nick, bool trace, std::ostream& out)
+        : knowledge_(knowledge),
+          profile_(profile),
+          baseDir_(std::move(baseDir)),
+          nick_(std::move(nick)),
+          trace_(trace),
+          out_(out) {}
+
+    void Answer(const std::string& message) {
+        engine::ReplyTrace trace;
+        try {
+            std::string answer;
+            try {
+                answer = app::ReplyWithMemory(knowledge_, flags_, profile_, baseDir_, nick_,
+                                              message, trace_ ? &trace : nullptr);
+            } catch (...) {
+                // Whatever the reply found before it failed explains the failure.
+                PrintTrace(message, trace);
+                throw;
+            }
+            PrintTrace(message, trace);
+
+            platform::TextWriter log = app::OpenUserLog(baseDir_, nick_);
+            log.WriteLine(app::ConversationLogLine(nick_, message));
+            log.WriteLine(
+                app::ConversationLogLine(profile_.Read(profiles::Setting::NickName), answer));
+            log.Close();
+
+            out_ << ToTerminal(answer) << '\n';
+        } catch (const std::exception& error) {
+            out_ << "*** " << ToTerminal(error.what()) << '\n';
+        }
+    }
+
+    void Forget() {
+        try {
+            // Loading first makes the user's folder when this nick has not talked yet.
+            app::LoadUserMemory(baseDir_, nick_, flags_);
+            flags_.Clear();
+            app::SaveUserMemory(baseDir_, nick_, flags_);
+            out_ << "(forgot every topic of " << ToTerminal(nick_) << ")\n";
+        } catch (const std::exception& error) {
+            out_ << "*** " << ToTerminal(error.what()) << '\n';
+        }
+    }
+
+  private:
+    void PrintTrace(const std::string& message, const engine::ReplyTrace& trace) {
+        if (!trace_)
+            return;
+        for (const std::string& line : TraceLines(message, trace))
+            out_ << line << '\n';
+    }
+
+    const engine::KnowledgeBase& knowledge_;
+    const profiles::Profile& profile_;
+    const std::string baseDir_;
+    const std::string nick_;
+    const bool trace_;
+    std::ostream& out_;
+    engine::UsedFlags flags_;
+};
+
+// The knowledge base as far as it loads. The robot starts with a partly loaded base too, so the
+// author should meet the same answers here, told why some are missing.
+void LoadKnowledge(engine::KnowledgeBase& knowledge, const std::string& dir, std::ostream& err) {
+    try {
+        engine::LoadKnowledgeBase(knowledge, dir);
+    } catch (const std::exception& error) {
+        const std::string folder =
+            dir.empty() ? std::string() : (dir.back() == '/' ? dir : dir + "/");
+        err << kProgram << folder << "KeyWords.PM2, " << folder << "Answers.PM2, " << folder
+            << "Reactions.PM2: " << ToTerminal(error.what())
+            << "; going on with what was loaded (check the files with parlom4t-kbcheck)\n";
+    }
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+int RunChat(const ChatOptions& options, std::istream& in, std::ostream& out, std::ostream& err) {
+    // A profile named on the command line that is not there is a typing mistake: talking to the
+    // default persona instead would only mislead.
+    if (!options.profilePath.empty() && !std::filesystem::is_regular_file(options.profilePath)) {
+        err << kProgram << "no profile file " << options.profilePath << '\n';
+        return 2;
+    }
+
+    std::optional<ChatHome> home;
+    try {
+        home.emplace(options.homeDir.empty() ? ChatHome::Scratch()
+                                             : ChatHome::Kept(options.homeDir));
+    } catch (const std::exception& error) {
+        err << kProgram << error.what() << '\n';
+        return 1;
+    }
+
+    engine::KnowledgeBase knowledge;
+    LoadKnowledge(knowledge, options.knowledgeDir, err);
+
+    // An empty path names no file, so every setting reads as its default.
+    const profiles::Profile profile(options.profilePath);
+    const std::string nick = FromTerminal(options.nick);
+    ChatSession session(knowledge, profile, home->BaseDir(), nick, options.trace, out);
+
+    if (options.prompt)
+        out << "(talking as " << options.nick << "; /forget clears the topics, /quit ends)\n";
+    std::string line;
+    while (true) {
+        if (options.prompt)
+            out << "> " << std::flush;
+        if (!std::getline(in, line))
+            break;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            continue;
+
+        if (line.front() == '/') {
+            const std::string_view command = WithoutTrailingBlanks(line);
+            if (command == "/quit")
+                break;
+            if (command == "/forget")
+                session.Forget();
+            else
+                out << "(unknown command " << command << ": /forget or /quit)\n";
+        } else {
+            session.Answer(FromTerminal(line));
+        }
+        // Someone reading the answers through a pipe gets each one as soon as it is given; when
+        // nobody reads any more, there is nobody to answer.
+        out.flush();
+        if (!out)
+            break;
+    }
+    if (options.prompt && !in)
+        out << '\n';  // the shell's prompt after Ctrl-D starts on a line of its own
+    out.flush();
+    return 0;
+}
+
+}  // namespace tools

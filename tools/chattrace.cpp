@@ -1,0 +1,75 @@
+// Trace lines of one reply.
+#include "tools/chattrace.h"
+
+#include <algorithm>
+
+#include "engine/matcher.h"
+#include "tools/terminaltext.h"
+
+namespace tools {
+
+namespace {
+
+std::string Joined(const std::vector<int>& numbers, const char* separator) {
+    std::string text;
+    for (const int number : numbers) {
+        if (!text.empty())
+            text += separator;
+        text += std::to_string(number);
+    }
+    return text;
+}
+
+// The groups among the candidates that the reply set aside because they had been reacted to,
+// each once, in the order of their first appearance.
+std::vector<int> DroppedGroups(const engine::ReplyTrace& trace) {
+    std::vector<int> dropped;
+    for (const int group : trace.candidates) {
+        const bool kept =
+            std::find(trace.kept.begin(), trace.kept.end(), group) != trace.kept.end();
+        if (!kept && std::find(dropped.begin(), dropped.end(), group) == dropped.end())
+            dropped.push_back(group);
+    }
+    return dropped;
+}
+
+}  // namespace
+
+std::vector<std::string> TraceLines(const std::string& message, const engine::ReplyTrace& trace) {
+    std::vector<std::string> lines;
+    lines.push_back("# normalised: \"" + ToTerminal(engine::NormaliseMessage(message)) + "\"");
+
+    // No candidate and no list drawn from: the reply failed before it matched (the memory file).
+    const bool matched = !trace.candidates.empty();
+    if (!matched && trace.lists.empty())
+        return lines;
+
+    if (!matched) {
+        lines.push_back("# candidates: none: answered from list 1");
+    } else {
+        lines.push_back("# candidates: " + Joined(trace.candidates, ";"));
+        const std::vector<int> dropped = DroppedGroups(trace);
+        lines.push_back("# dropped as already reacted to: " +
+                        (dropped.empty() ? std::string("none") : Joined(dropped, ", ")));
+    }
+
+    if (trace.group != 0) {
+        std::string picked = "# picked: group " + std::to_string(trace.group);
+        if (trace.repeated)
+            picked += ", reacted to before: answered from list 2";
+        lines.push_back(picked);
+        if (!trace.repeated) {
+            // An empty alternative (an empty reaction, or "10;") is what makes the reply fail, so
+            // it has to be visible.
+            lines.push_back("# alternative: " + (trace.alternative.empty()
+                                                     ? std::string("(empty)")
+                                                     : ToTerminal(trace.alternative)));
+        }
+    }
+
+    if (!trace.lists.empty())
+        lines.push_back("# answer lists: " + Joined(trace.lists, ", "));
+    return lines;
+}
+
+}  // namespace tools
