@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 
 namespace testsupport {
 namespace {
@@ -26,10 +28,35 @@ Pipe MakePipe() {
     return {fds[0], fds[1]};
 }
 
+// This process's environment with the given variables set; built before the fork, since the
+// child may only make async-signal-safe calls.
+std::vector<std::string> ChildEnvironment(const std::vector<EnvironmentVariable>& environment) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view text(*entry);
+        const bool replaced = std::any_of(environment.begin(), environment.end(),
+                                          [&](auto& v) { return text.starts_with(v.name + "="); });
+        if (!replaced)
+            entries.emplace_back(text);
+    }
+    for (const EnvironmentVariable& variable : environment)
+        entries.push_back(variable.name + "=" + variable.value);
+    return entries;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& texts) {
+    std::vector<char*> pointers;
+    for (std::string& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 }  // namespace
 
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir, const std::string& input) {
+                         const std::string& workDir, const std::string& input,
+                         const std::vector<EnvironmentVariable>& environment) {
     ProgramResult result;
     Pipe in = MakePipe();
     Pipe out = MakePipe();
@@ -37,10 +64,9 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 
     std::vector<std::string> argvText{program};
     argvText.insert(argvText.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argvText)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = Pointers(argvText);
+    std::vector<std::string> envText = ChildEnvironment(environment);
+    const std::vector<char*> envp = Pointers(envText);
 
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -50,7 +76,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
         ::dup2(err.write, 2);
         if (::chdir(workDir.c_str()) != 0)
             ::_exit(126);
-        ::execv(program.c_str(), argv.data());
+        ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(in.read);

@@ -13,9 +13,16 @@ struct ProgramResult {
     std::string err;
 };
 
-// Runs program with args in workDir, writes input to its standard input and closes it, and waits
-// for it to end. Failures to start it are reported as gtest failures.
+struct EnvironmentVariable {
+    std::string name;
+    std::string value;
+};
+
+// Runs program with args in workDir, with the given variables set on top of this process's
+// environment, writes input to its standard input and closes it, and waits for it to end.
+// Failures to start it are reported as gtest failures.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& workDir, const std::string& input = "");
+                         const std::string& workDir, const std::string& input = "",
+                         const std::vector<EnvironmentVariable>& environment = {});
 
 }  // namespace testsupport

@@ -2,20 +2,16 @@
 // through pipes, against a small knowledge base of greetings, age and persona topics.
 #include "tools/chatconsole.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/textfile.h"
+#include "tests/support/childprocess.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -32,6 +28,30 @@ const Lines kGreeting = {"Hello!", "Hi there!"};
 const Lines kRepeat = {"We talked about that already."};
 const Lines kNoMatch = {"I don't understand.", "What do you mean?"};
 const Lines kAge = {"I am 18 years old.", "I am 18 years old. And how old are you?"};
+
+// The trace and answer of a greeting new to the user, and of a greeting raised again.
+const std::vector<Lines> kNewGreetingTraced = {
+    {"# normalised: \"hello\""},
+    {"# candidates: 3"},
+    {"# dropped as already reacted to: none"},
+    {"# picked: group 3"},
+    {"# alternative: 10"},
+    {"# answer lists: 10"},
+    kGreeting,
+};
+const std::vector<Lines> kRepeatedGreetingTraced = {
+    {"# normalised: \"hello\""},
+    {"# candidates: 3"},
+    {"# dropped as already reacted to: none"},
+    {"# picked: group 3, reacted to before: answered from list 2"},
+    {"# answer lists: 2"},
+    kRepeat,
+};
+
+std::vector<Lines> Then(std::vector<Lines> first, const std::vector<Lines>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
 
 void WriteKnowledge(const TempFolder& folder, bool withListOne = true) {
     WriteBytes(folder / "KeyWords.PM2",
@@ -164,40 +184,29 @@ TEST(ChatConsole, trace_tells_candidates_dropped_topics_pick_and_lists_before_ea
                                  "Hello!\nhello\nHello, how old are you?\nnothing, "
                                  "really\nbe quiet\n");
     EXPECT_EQ(session.status, 0);
-    ExpectLines(session.out, {
-                                 {"# normalised: \"hello\""},
-                                 {"# candidates: 3"},
-                                 {"# dropped as already reacted to: none"},
-                                 {"# picked: group 3"},
-                                 {"# alternative: 10"},
-                                 {"# answer lists: 10"},
-                                 kGreeting,
-                                 // the only candidate stays even though it was reacted to
-                                 {"# normalised: \"hello\""},
-                                 {"# candidates: 3"},
-                                 {"# dropped as already reacted to: none"},
-                                 {"# picked: group 3, reacted to before: answered from list 2"},
-                                 {"# answer lists: 2"},
-                                 kRepeat,
-                                 {"# normalised: \"hello how old are you\""},
-                                 {"# candidates: 3;4"},
-                                 {"# dropped as already reacted to: 3"},
-                                 {"# picked: group 4"},
-                                 {"# alternative: 11", "# alternative: 11+12"},
-                                 {"# answer lists: 11", "# answer lists: 11, 12"},
-                                 kAge,
-                                 {"# normalised: \"nothing really\""},
-                                 {"# candidates: none: answered from list 1"},
-                                 {"# answer lists: 1"},
-                                 kNoMatch,
-                                 // group 7 has no reaction: the trace stops where the reply failed
-                                 {"# normalised: \"be quiet\""},
-                                 {"# candidates: 7"},
-                                 {"# dropped as already reacted to: none"},
-                                 {"# picked: group 7"},
-                                 {"# alternative: (empty)"},
-                                 {"*** '' is not a valid integer value"},
-                             });
+    // The only candidate stays even though it was reacted to.
+    ExpectLines(session.out,
+                Then(Then(kNewGreetingTraced, kRepeatedGreetingTraced),
+                     {
+                         {"# normalised: \"hello how old are you\""},
+                         {"# candidates: 3;4"},
+                         {"# dropped as already reacted to: 3"},
+                         {"# picked: group 4"},
+                         {"# alternative: 11", "# alternative: 11+12"},
+                         {"# answer lists: 11", "# answer lists: 11, 12"},
+                         kAge,
+                         {"# normalised: \"nothing really\""},
+                         {"# candidates: none: answered from list 1"},
+                         {"# answer lists: 1"},
+                         kNoMatch,
+                         // group 7 has no reaction: the trace stops where the reply failed
+                         {"# normalised: \"be quiet\""},
+                         {"# candidates: 7"},
+                         {"# dropped as already reacted to: none"},
+                         {"# picked: group 7"},
+                         {"# alternative: (empty)"},
+                         {"*** '' is not a valid integer value"},
+                     }));
 }
 
 TEST(ChatConsole, a_failed_reply_is_one_error_line_and_the_next_line_is_answered) {
@@ -212,19 +221,12 @@ TEST(ChatConsole, a_failed_reply_is_one_error_line_and_the_next_line_is_answered
     };
     const Case cases[] = {
         {"plain", false, {{"*** List index out of bounds (0)"}, kGreeting}},
-        {"traced",
-         true,
-         {{"# normalised: \"what now\""},
-          {"# candidates: none: answered from list 1"},
-          {"# answer lists: 1"},
-          {"*** List index out of bounds (0)"},
-          {"# normalised: \"hello\""},
-          {"# candidates: 3"},
-          {"# dropped as already reacted to: none"},
-          {"# picked: group 3"},
-          {"# alternative: 10"},
-          {"# answer lists: 10"},
-          kGreeting}},
+        {"traced", true,
+         Then({{"# normalised: \"what now\""},
+               {"# candidates: none: answered from list 1"},
+               {"# answer lists: 1"},
+               {"*** List index out of bounds (0)"}},
+              kNewGreetingTraced)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -331,71 +333,13 @@ TEST(ChatConsole, start_problems_are_told_on_the_error_stream) {
     }
 }
 
-// The program itself, run in a folder as an author runs it, fed and read through pipes.
-struct ProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-ProgramRun RunProgram(const std::string& folder, const std::string& tmpdir,
-                      const std::vector<std::string>& arguments, const std::string& input,
-                      const std::string& errPath) {
-    ProgramRun run;
-    int toChild[2];
-    int fromChild[2];
-    if (::pipe(toChild) != 0 || ::pipe(fromChild) != 0) {
-        ADD_FAILURE() << "pipe";
-        return run;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(toChild[0], STDIN_FILENO);
-        ::dup2(fromChild[1], STDOUT_FILENO);
-        const int errFile = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(errFile, STDERR_FILENO);
-        ::close(toChild[0]);
-        ::close(toChild[1]);
-        ::close(fromChild[0]);
-        ::close(fromChild[1]);
-        ::close(errFile);
-        if (::chdir(folder.c_str()) != 0)
-            ::_exit(126);
-        ::setenv("TMPDIR", tmpdir.c_str(), 1);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(PARLO_CHAT_PROGRAM));
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        ::execv(PARLO_CHAT_PROGRAM, argv.data());
-        ::_exit(127);
-    }
-    ::close(toChild[0]);
-    ::close(fromChild[1]);
-    if (pid < 0) {
-        ADD_FAILURE() << "fork";
-        ::close(toChild[1]);
-        ::close(fromChild[0]);
-        return run;
-    }
-    // The input is far smaller than a pipe's buffer, so writing it all first cannot block.
-    EXPECT_EQ(::write(toChild[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-    ::close(toChild[1]);
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = ::read(fromChild[0], buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        run.out.append(buffer, static_cast<std::size_t>(got));
-    }
-    ::close(fromChild[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = ReadBytes(errPath);
-    return run;
+// The program itself, run in a folder as an author runs it, fed and read through pipes, with a
+// temporary folder of the test's choosing for its scratch folder.
+testsupport::ProgramResult RunChatProgram(const std::string& folder, const std::string& tmpdir,
+                                          const std::vector<std::string>& arguments,
+                                          const std::string& input) {
+    return testsupport::RunProgram(PARLO_CHAT_PROGRAM, arguments, folder, input,
+                                   {{"TMPDIR", tmpdir}});
 }
 
 TEST(ChatProgram, runs_in_the_knowledge_folder_through_pipes_and_leaves_no_scratch_folder) {
@@ -419,27 +363,9 @@ TEST(ChatProgram, runs_in_the_knowledge_folder_through_pipes_and_leaves_no_scrat
          {"--trace"},
          "hello\nhello\n/forget\nhello\n",
          0,
-         {{"# normalised: \"hello\""},
-          {"# candidates: 3"},
-          {"# dropped as already reacted to: none"},
-          {"# picked: group 3"},
-          {"# alternative: 10"},
-          {"# answer lists: 10"},
-          kGreeting,
-          {"# normalised: \"hello\""},
-          {"# candidates: 3"},
-          {"# dropped as already reacted to: none"},
-          {"# picked: group 3, reacted to before: answered from list 2"},
-          {"# answer lists: 2"},
-          kRepeat,
-          {"(forgot every topic of user)"},
-          {"# normalised: \"hello\""},
-          {"# candidates: 3"},
-          {"# dropped as already reacted to: none"},
-          {"# picked: group 3"},
-          {"# alternative: 10"},
-          {"# answer lists: 10"},
-          kGreeting},
+         Then(Then(Then(kNewGreetingTraced, kRepeatedGreetingTraced),
+                   {{"(forgot every topic of user)"}}),
+              kNewGreetingTraced),
          ""},
         {"a profile, a nick and a home folder",
          {"--profile", "robot.ini", "--nick", "ann", "--home", outside / "home"},
@@ -460,10 +386,9 @@ TEST(ChatProgram, runs_in_the_knowledge_folder_through_pipes_and_leaves_no_scrat
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramRun run =
-            RunProgram(knowledge.Path(), c.tmpdir.empty() ? tmpdir.Path() : c.tmpdir, c.arguments,
-                       c.input, outside / "err");
-        EXPECT_EQ(run.status, c.status) << run.err;
+        const testsupport::ProgramResult run = RunChatProgram(
+            knowledge.Path(), c.tmpdir.empty() ? tmpdir.Path() : c.tmpdir, c.arguments, c.input);
+        EXPECT_EQ(run.exitStatus, c.status) << run.err;
         ExpectLines(run.out, c.output);
         EXPECT_NE(run.err.find(c.errPart), std::string::npos) << run.err;
         EXPECT_EQ(tmpdir.Entries(), Lines{}) << "the scratch folder was left behind";
