@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sched.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include <chrono>
@@ -272,27 +275,77 @@ TEST(TcpTransport, the_local_address_is_a_dotted_ipv4_address) {
 
 // A machine that cannot resolve its own name must still be able to register: the address of our
 // end of the connection stands in. The child gets a host name of its own that resolves nowhere.
+// A listening socket on 127.0.0.1 without a serving thread: the kernel completes connections on
+// its own, and a process forked while no other thread runs cannot inherit a lock that some thread
+// held at the fork.
+struct PlainListener {
+    PlainListener() {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(fd, 4) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "cannot listen on 127.0.0.1: " << std::strerror(errno);
+        port = ntohs(address.sin_port);
+    }
+    ~PlainListener() { ::close(fd); }
+    int fd = -1;
+    int port = 0;
+};
+
+// Gives this process a host name that no resolver knows, and no name server but the default on
+// the loopback address, so that looking the name up fails at once and sends nothing off the
+// machine. False when the system does not allow it.
+bool UseUnresolvableHostName() {
+    const char name[] = "parlo-no-such-host.invalid";
+    if (::unshare(CLONE_NEWUTS | CLONE_NEWNS) != 0 || ::sethostname(name, sizeof name - 1) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    char emptyFile[] = "/tmp/parlo-resolv-XXXXXX";
+    const int fd = ::mkstemp(emptyFile);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    const bool hidden =
+        ::mount(emptyFile, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0 || errno == ENOENT;
+    ::unlink(emptyFile);
+    return hidden;
+}
+
 TEST(TcpTransport, the_local_address_falls_back_to_our_end_when_the_host_name_does_not_resolve) {
-    LoopbackServer server;
+    PlainListener listener;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        const char name[] = "parlo-no-such-host.invalid";
-        if (::unshare(CLONE_NEWUTS) != 0 || ::sethostname(name, sizeof name - 1) != 0)
+        if (!UseUnresolvableHostName())
             ::_exit(77);  // not allowed here: nothing to check
         try {
             TcpTransport transport(5000);
-            transport.Open("127.0.0.1", server.Port(), "");
+            transport.Open("127.0.0.1", listener.port, "");
             ::_exit(transport.LocalAddress() == "127.0.0.1" ? 0 : 1);
         } catch (...) {
             ::_exit(2);
         }
     }
+    // A child that hangs fails the test instead of stalling the whole run.
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    pid_t ended = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the child did not finish within a minute";
+    }
+    ASSERT_EQ(ended, child);
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "no permission to give a child a host name of its own";
+        GTEST_SKIP() << "no permission to give a child a host name and name servers of its own";
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
