@@ -88,9 +88,7 @@ void KnowledgeBase::Clear() {
 
 void LoadKnowledgeBase(KnowledgeBase& knowledge, const std::string& dir) {
     knowledge.Clear();
-    std::string prefix = dir;
-    if (!prefix.empty() && prefix.back() != '/')
-        prefix.push_back('/');
+    const std::string prefix = platform::FolderPrefix(dir);
 
     LoadLists(prefix + "KeyWords.PM2",
               [&](int group, std::string item) { knowledge.AddKeyword(group, std::move(item)); });

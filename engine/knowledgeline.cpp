@@ -24,17 +24,27 @@ int ReadTableNumber(std::string_view text) {
     return number;
 }
 
-void CheckReactionNumbers(std::string_view reaction) {
+std::vector<ReactionPart> ReactionParts(std::string_view reaction) {
+    std::vector<ReactionPart> parts;
     const int alternatives = CountItems(reaction, ';');
     for (int a = 1; a <= alternatives; ++a) {
         const std::string alternative = GetItem(reaction, a, ';');
-        const int parts = CountItems(alternative, '+');
-        for (int p = 1; p <= parts; ++p) {
-            const std::string part = GetItem(alternative, p, '+');
+        const bool composite = alternative.find('+') != std::string::npos;
+        const int count = composite ? CountItems(alternative, '+') : 1;
+        for (int p = 1; p <= count; ++p) {
+            std::string part = composite ? GetItem(alternative, p, '+') : alternative;
+            // Reply selection reads list numbers with blanks allowed in front.
             const auto number = platform::TryParseWholeNumber(part, true);
-            if (number && (*number < 1 || *number > kTableSize))
-                throw platform::NotANumberFrom1To100(part);
+            parts.push_back({alternative, std::move(part), composite, number});
         }
+    }
+    return parts;
+}
+
+void CheckReactionNumbers(std::string_view reaction) {
+    for (const ReactionPart& part : ReactionParts(reaction)) {
+        if (part.number && (*part.number < 1 || *part.number > kTableSize))
+            throw platform::NotANumberFrom1To100(part.part);
     }
 }
 

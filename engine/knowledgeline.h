@@ -5,8 +5,11 @@
 // list text is everything after the first " = ", verbatim.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -21,6 +24,18 @@ std::optional<KnowledgeLine> SplitKnowledgeLine(std::string_view line);
 // A table number from a file: a whole number from 1 to 100. Raises "'%s' is not a valid integer
 // value" or "'%s' is not a number from 1 to 100" with the number text.
 int ReadTableNumber(std::string_view text);
+
+// One answer-list reference of a reaction text, read as reply selection reads it: an alternative
+// without "+" is one part, a composite alternative has one part per "+"-separated item.
+struct ReactionPart {
+    std::string alternative;
+    std::string part;
+    bool composite;
+    std::optional<std::int32_t> number;  // nothing when the part is not a whole number
+};
+
+// Every part of every ";"-separated alternative, in order.
+std::vector<ReactionPart> ReactionParts(std::string_view reaction);
 
 // Raises "'%s' is not a number from 1 to 100" for the first answer-list number of a reaction text
 // that lies outside the tables. Parts that are not numbers at all are left for reply selection,

@@ -18,14 +18,11 @@ std::string LowerAscii(std::string_view text) {
     return result;
 }
 
-namespace {
-
-bool IsWordByte(unsigned char c) {
+bool IsWordByte(char byte) {
+    const auto c = static_cast<unsigned char>(byte);
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == 0xDF || c == 0xE4 ||
            c == 0xF6 || c == 0xFC;
 }
-
-}  // namespace
 
 std::string NormaliseMessage(std::string_view message) {
     std::string result;
@@ -34,7 +31,7 @@ std::string NormaliseMessage(std::string_view message) {
         if (raw == '\'')
             continue;
         const char c = LowerAscii(raw);
-        if (IsWordByte(static_cast<unsigned char>(c))) {
+        if (IsWordByte(c)) {
             result.push_back(c);
         } else if (result.empty() || result.back() != ' ') {
             result.push_back(' ');

@@ -12,6 +12,10 @@ namespace engine {
 char LowerAscii(char c);
 std::string LowerAscii(std::string_view text);
 
+// True for the bytes a normalised message keeps in its words: a to z, 0 to 9, the lower-case
+// umlauts and sharp s (0xDF, 0xE4, 0xF6, 0xFC).
+bool IsWordByte(char c);
+
 // The message as lower-case words separated by single spaces: apostrophes are deleted, every
 // byte that is not a to z, 0 to 9 or one of the lower-case umlauts and sharp s (0xDF, 0xE4,
 // 0xF6, 0xFC) becomes a space, runs of spaces become one space (a leading one stays, making the

@@ -49,6 +49,12 @@ bool NextLine(std::string_view bytes, std::size_t& pos, bool& ended, std::string
 
 }  // namespace
 
+std::string FolderPrefix(std::string dir) {
+    if (!dir.empty() && dir.back() != '/')
+        dir.push_back('/');
+    return dir;
+}
+
 std::string ReadFileBytes(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {

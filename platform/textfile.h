@@ -9,6 +9,10 @@
 
 namespace platform {
 
+// dir with a "/" at its end, ready to have a file name appended; the empty text (the current
+// folder) stays empty.
+std::string FolderPrefix(std::string dir);
+
 // Reads a whole file at open and hands out its lines:
 // a line ends at LF or CR LF; a CR not followed by LF is dropped; a byte 26 at the start of a
 // line ends the file; a byte 26 inside a line ends that line (the rest up to its line end is

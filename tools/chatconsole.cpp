@@ -13,6 +13,7 @@
 #include "engine/knowledgebase.h"
 #include "engine/replyselection.h"
 #include "engine/usedflags.h"
+#include "platform/textfile.h"
 #include "profiles/profilefile.h"
 #include "tools/chathome.h"
 #include "tools/chattrace.h"
@@ -99,8 +100,7 @@ void LoadKnowledge(engine::KnowledgeBase& knowledge, const std::string& dir, std
     try {
         engine::LoadKnowledgeBase(knowledge, dir);
     } catch (const std::exception& error) {
-        const std::string folder =
-            dir.empty() ? std::string() : (dir.back() == '/' ? dir : dir + "/");
+        const std::string folder = platform::FolderPrefix(dir);
         err << kProgram << folder << "KeyWords.PM2, " << folder << "Answers.PM2, " << folder
             << "Reactions.PM2: " << ToTerminal(error.what())
             << "; going on with what was loaded (check the files with parlom4t-kbcheck)\n";

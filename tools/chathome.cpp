@@ -8,18 +8,9 @@
 #include <system_error>
 
 #include "platform/error.h"
+#include "platform/textfile.h"
 
 namespace tools {
-
-namespace {
-
-std::string WithSeparator(std::string dir) {
-    if (dir.empty() || dir.back() != '/')
-        dir.push_back('/');
-    return dir;
-}
-
-}  // namespace
 
 ChatHome ChatHome::Scratch() {
     std::error_code error;
@@ -30,7 +21,7 @@ ChatHome ChatHome::Scratch() {
     if (::mkdtemp(pattern.data()) == nullptr)
         throw platform::Error("cannot make a scratch folder in " + temp.string() + ": " +
                               platform::FromErrno(errno).what());
-    return ChatHome(WithSeparator(pattern), true);
+    return ChatHome(platform::FolderPrefix(pattern), true);
 }
 
 ChatHome ChatHome::Kept(const std::string& dir) {
@@ -41,7 +32,7 @@ ChatHome ChatHome::Kept(const std::string& dir) {
     if (error || !std::filesystem::is_directory(absolute))
         throw platform::Error("cannot use " + dir + " as the home folder" +
                               (error ? ": " + error.message() : std::string()));
-    return ChatHome(WithSeparator(absolute.string()), false);
+    return ChatHome(platform::FolderPrefix(absolute.string()), false);
 }
 
 ChatHome::ChatHome(ChatHome&& other) noexcept

@@ -46,10 +46,7 @@ struct ScannedBase {
 
 class Checker {
   public:
-    explicit Checker(const std::string& dir) : prefix_(dir) {
-        if (!prefix_.empty() && prefix_.back() != '/')
-            prefix_.push_back('/');
-    }
+    explicit Checker(const std::string& dir) : prefix_(platform::FolderPrefix(dir)) {}
 
     CheckReport Run();
 
@@ -104,13 +101,6 @@ std::string NameOfByte(char c) {
                 return "a control character";
             return Quoted(std::string(1, c));
     }
-}
-
-// True for the bytes that stay in a normalised message.
-bool IsWordByte(char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == 0xDF || b == 0xE4 ||
-           b == 0xF6 || b == 0xFC;
 }
 
 bool IsError(const Finding& f) {
@@ -230,7 +220,8 @@ void Checker::CheckPatterns() {
                             "blank or a punctuation mark");
                     break;
                 }
-                const auto bad = std::find_if_not(word.begin(), word.end(), IsWordByte);
+                const auto bad = std::find_if_not(word.begin(), word.end(),
+                                                  [](char c) { return engine::IsWordByte(c); });
                 if (bad != word.end()) {
                     Add(path, pattern.line, Severity::Warning,
                         "pattern " + Quoted(pattern.text) + " can never match: " +
@@ -273,30 +264,23 @@ void Checker::CheckReactionParts(int group, std::set<int>& namedLists) {
     const Reaction& reaction = base_.reactions[group - 1];
     const std::string path = PathOf(kReactionFile);
     const std::string whose = "reaction of group " + std::to_string(group) + ": ";
-    const int alternatives = engine::CountItems(reaction.text, ';');
-    for (int a = 1; a <= alternatives; ++a) {
-        const std::string alternative = engine::GetItem(reaction.text, a, ';');
-        const bool composite = alternative.find('+') != std::string::npos;
-        const int parts = composite ? engine::CountItems(alternative, '+') : 1;
-        for (int p = 1; p <= parts; ++p) {
-            const std::string part = composite ? engine::GetItem(alternative, p, '+') : alternative;
-            const auto list = platform::TryParseWholeNumber(part, true);
-            if (!list) {
-                Add(path, reaction.line, Severity::Error,
-                    whose + (composite ? "part " + Quoted(part) + " of " : std::string()) +
-                        "alternative " + Quoted(alternative) +
-                        " is not an answer-list number: the topic fails when it is drawn");
-                continue;
-            }
-            // Numbers outside the tables stop the load and were reported while reading.
-            if (*list < 1 || *list > kTableSize)
-                continue;
-            namedLists.insert(*list);
-            if (base_.answersRead && base_.answers[*list - 1].empty()) {
-                Add(path, reaction.line, Severity::Error,
-                    whose + "answer list " + std::to_string(*list) +
-                        " has no answers: the topic fails when it is drawn");
-            }
+    for (const engine::ReactionPart& part : engine::ReactionParts(reaction.text)) {
+        if (!part.number) {
+            Add(path, reaction.line, Severity::Error,
+                whose + (part.composite ? "part " + Quoted(part.part) + " of " : std::string()) +
+                    "alternative " + Quoted(part.alternative) +
+                    " is not an answer-list number: the topic fails when it is drawn");
+            continue;
+        }
+        const int list = *part.number;
+        // Numbers outside the tables stop the load and were reported while reading.
+        if (list < 1 || list > kTableSize)
+            continue;
+        namedLists.insert(list);
+        if (base_.answersRead && base_.answers[list - 1].empty()) {
+            Add(path, reaction.line, Severity::Error,
+                whose + "answer list " + std::to_string(list) +
+                    " has no answers: the topic fails when it is drawn");
         }
     }
 }
