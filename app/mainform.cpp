@@ -51,6 +51,9 @@ TMainForm::TMainForm(AppState& state, QWidget* parent) : QMainWindow(parent), st
     IRCClient.Events.OnLineError = [this](irc::TIdIRC&, const std::string& AError) {
         AppendMemoLine("*** " + AError);
     };
+    IRCClient.Events.OnOperatorNote = [this](irc::TIdIRC&, const std::string& ANote) {
+        AppendMemoLine("*** " + ANote);
+    };
 
     platform::RunGuarded(this, [this] { FormCreate(); });
 }

@@ -94,6 +94,9 @@ using TIdIRCOnList = std::function<void(TIdIRC& Sender, const std::vector<std::s
 using TIdIRCOnReaderEnded = std::function<void(TIdIRC& Sender, const std::string& AReason)>;
 // Ours: an error ended the handling of one received line (the next line is handled as usual).
 using TIdIRCOnLineError = std::function<void(TIdIRC& Sender, const std::string& AError)>;
+// Ours: something the operator should know that the client decided on its own (lines dropped,
+// a setting that fell back to its default, a connection given up as dead). One line of text.
+using TIdIRCOnOperatorNote = std::function<void(TIdIRC& Sender, const std::string& ANote)>;
 
 // Calls a handler only when one is bound.
 template <typename Handler, typename... Args>
@@ -160,6 +163,7 @@ struct TIdIRCEvents {
     TNotifyEvent OnDisconnected;  // the transport's notification at the end of CloseConnection
     TIdIRCOnReaderEnded OnReaderEnded;  // ours: the reader ended (server close, error)
     TIdIRCOnLineError OnLineError;      // ours: an error ended the handling of a received line
+    TIdIRCOnOperatorNote OnOperatorNote;  // ours: a note for the operator (shown as "*** " + note)
 };
 
 }  // namespace irc

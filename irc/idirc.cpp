@@ -38,6 +38,11 @@ TIdIRC::~TIdIRC() {
     link_->alive = false;
 }
 
+void TIdIRC::SetClock(platform::TimerFactory timers, platform::TickSource ticks) {
+    timers_ = std::move(timers);
+    ticks_ = std::move(ticks);
+}
+
 std::string TIdIRC::Nick() const {
     return IsConnected() ? CurrentNick : nick_;
 }

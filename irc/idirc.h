@@ -14,6 +14,8 @@
 #include "irc/events.h"
 #include "irc/linebuffer.h"
 #include "irc/users.h"
+#include "platform/tickcount.h"
+#include "platform/timer.h"
 
 namespace irc {
 
@@ -65,6 +67,10 @@ class TIdIRC {
     ~TIdIRC();
     TIdIRC(const TIdIRC&) = delete;
     TIdIRC& operator=(const TIdIRC&) = delete;
+
+    // The clock of the client's own waits (pacing, keep-alive). Production uses the event loop's
+    // timers and the system tick counter; tests run time by hand.
+    void SetClock(platform::TimerFactory timers, platform::TickSource ticks);
 
     // ---- published settings (see the setters for their assignment rules)
     std::string Nick() const;  // CurrentNick while connected, else the stored value
@@ -155,6 +161,8 @@ class TIdIRC {
     // The longest line that still fits when the server puts our prefix in front of it.
     std::size_t RelayedLineLimit() const;
 
+    platform::TimerFactory timers_ = platform::MakeEventLoopTimer;
+    platform::TickSource ticks_ = platform::SystemTickCount;
     TransportFactory makeTransport_;
     std::shared_ptr<HandOver> handOver_;
     std::shared_ptr<ClientLink> link_;

@@ -171,10 +171,10 @@ void AppendLine(const std::string& path, std::string_view line) {
     writer.Close();
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+void WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
     // An existing file must be writable: a read-only file stays as it is, as it would with a
-    // write in place. Its permissions carry over to the new file.
-    mode_t mode = 0666;
+    // write in place. Its permissions carry over to the new file unless it is to be private.
+    mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
     bool keepMode = false;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
@@ -183,8 +183,10 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
             throw FromErrno(LastErrno());
         }
         ::close(probe);
-        mode = info.st_mode & 07777;
-        keepMode = true;
+        if (access == FileAccess::Inherited) {
+            mode = info.st_mode & 07777;
+            keepMode = true;
+        }
     }
 
     std::string temporary;

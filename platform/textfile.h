@@ -55,6 +55,13 @@ void AppendLine(const std::string& path, std::string_view line);
 
 // Replaces the file's content with bytes through a temporary file in the same folder and a
 // rename, so that a crash leaves the old or the new file, never a truncated one.
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// Who may read the file written by WriteFileAtomically.
+enum class FileAccess {
+    Inherited,  // an existing file's permissions carry over; a new file gets the usual ones
+    OwnerOnly,  // mode 0600 from the moment the file exists, whatever the old file had
+};
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes,
+                         FileAccess access = FileAccess::Inherited);
 
 }  // namespace platform

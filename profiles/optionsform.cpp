@@ -68,7 +68,7 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(586, 457);
+    setFixedSize(640, 700);
 
     // IRC: where and as whom the robot connects.
     QGroupBox* irc = MakeGroup("IRCGroupBox", "IRC", this);
@@ -169,6 +169,48 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     auto* commandColumn = new QVBoxLayout(command);
     commandColumn->addWidget(pasteQuerys);
 
+    // Misc also holds how the robot picks among topics.
+    QCheckBox* specificPatterns =
+        MakeCheckBox("SpecificPatternsWinCheckBox", "Specific patterns win", misc);
+    miscRow->addWidget(specificPatterns);
+
+    // Connection: how the robot talks to the server and keeps talking to it.
+    QGroupBox* connection = MakeGroup("ConnectionGroupBox", "Connection", this);
+    QCheckBox* autoReconnect =
+        MakeCheckBox("AutoReconnectCheckBox", "Reconnect automatically", connection);
+    QLineEdit* encoding = MakeEdit("EncodingEdit", connection, 110);
+    QCheckBox* tls = MakeCheckBox("TLSCheckBox", "Use TLS", connection);
+    QCheckBox* tlsVerify =
+        MakeCheckBox("TLSVerifyCheckBox", "Verify the server's certificate", connection);
+    QLineEdit* tlsCaFile = MakeEdit("TLSCAFileEdit", connection);
+    QLineEdit* saslAccount = MakeEdit("SaslAccountEdit", connection);
+    QCheckBox* saslWithoutTls =
+        MakeCheckBox("SaslWithoutTLSCheckBox", "Allow login without TLS", connection);
+    auto* connectionGrid = new QGridLayout(connection);
+    connectionGrid->addWidget(autoReconnect, 0, 0, 1, 2);
+    connectionGrid->addWidget(MakeLabel("EncodingLabel", "Encoding:", encoding, connection), 1, 0);
+    connectionGrid->addWidget(encoding, 1, 1);
+    connectionGrid->addWidget(tls, 2, 0);
+    connectionGrid->addWidget(tlsVerify, 2, 1);
+    connectionGrid->addWidget(MakeLabel("TLSCAFileLabel", "CA file:", tlsCaFile, connection), 3, 0);
+    connectionGrid->addWidget(tlsCaFile, 3, 1);
+    connectionGrid->addWidget(
+        MakeLabel("SaslAccountLabel", "SASL account:", saslAccount, connection), 4, 0);
+    connectionGrid->addWidget(saslAccount, 4, 1);
+    connectionGrid->addWidget(saslWithoutTls, 5, 0, 1, 2);
+
+    // Sending pace: how fast lines may go out without the server taking them for a flood.
+    QGroupBox* pace = MakeGroup("SendPaceGroupBox", "Sending pace (flood protection)", this);
+    QLineEdit* sendBurst = MakeEdit("SendBurstEdit", pace, 50);
+    QLineEdit* sendInterval = MakeEdit("SendIntervalEdit", pace, 50);
+    auto* paceRow = new QHBoxLayout(pace);
+    paceRow->addWidget(MakeLabel("SendBurstLabel", "Burst:", sendBurst, pace));
+    paceRow->addWidget(sendBurst);
+    paceRow->addWidget(MakeLabel("SendIntervalLabel", "then one line every", sendInterval, pace));
+    paceRow->addWidget(sendInterval);
+    paceRow->addWidget(new QLabel(QStringLiteral("ms"), pace));
+    paceRow->addStretch(1);
+
     cancelButton_->setObjectName(QStringLiteral("CancelButton"));
     applyButton_->setObjectName(QStringLiteral("ApplyButton"));
     cancelButton_->setAutoDefault(false);
@@ -182,6 +224,8 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     auto* right = new QVBoxLayout;
     right->addWidget(person);
     right->addWidget(misc);
+    right->addWidget(connection);
+    right->addWidget(pace);
     right->addStretch(1);
     auto* columns = new QHBoxLayout;
     columns->addLayout(left, 1);
@@ -216,6 +260,16 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
         {Setting::DebugMode, debugMode},
         {Setting::SaveUnknownReply, saveUnknown},
         {Setting::PasteQuerys, pasteQuerys},
+        {Setting::AutoReconnect, autoReconnect},
+        {Setting::Encoding, encoding},
+        {Setting::SendBurst, sendBurst},
+        {Setting::SendInterval, sendInterval},
+        {Setting::TLS, tls},
+        {Setting::TLSVerify, tlsVerify},
+        {Setting::TLSCAFile, tlsCaFile},
+        {Setting::SaslAccount, saslAccount},
+        {Setting::SaslWithoutTLS, saslWithoutTls},
+        {Setting::SpecificPatternsWin, specificPatterns},
     };
     static_assert(std::size(bindings) == kSettingKeys.size(), "every setting has its control");
     for (const auto& [setting, control] : bindings) {

@@ -1,5 +1,6 @@
-// The profile: one INI file per robot under BaseDir + "PROFILES/", its 19 keys and their
-// defaults. The table below is the only place where a default is written.
+// The profile: one INI file per robot under BaseDir + "PROFILES/", its keys and their
+// defaults. A profile written before a key existed reads that key's default, so it behaves as it
+// did. The table below is the only place where a default is written.
 #pragma once
 
 #include <array>
@@ -20,6 +21,9 @@ enum class Setting {
     CharTime,                                                                   // Misc
     DebugMode, SaveUnknownReply,                                                // Debug
     PasteQuerys,                                                                // Command
+    AutoReconnect, Encoding, SendBurst, SendInterval,                           // IRC: network
+    TLS, TLSVerify, TLSCAFile, SaslAccount, SaslWithoutTLS,                     // IRC: security
+    SpecificPatternsWin,                                                        // Misc
 };
 
 struct SettingKey {
@@ -29,7 +33,7 @@ struct SettingKey {
     const char* defaultValue;
 };
 
-inline constexpr std::array<SettingKey, 19> kSettingKeys{{
+inline constexpr std::array<SettingKey, 29> kSettingKeys{{
     {Setting::NickName, "IRC", "NickName", "Parlomat"},
     {Setting::Server, "IRC", "Server", kDefaultServer},
     {Setting::Port, "IRC", "Port", "6667"},
@@ -49,6 +53,16 @@ inline constexpr std::array<SettingKey, 19> kSettingKeys{{
     {Setting::DebugMode, "Debug", "DebugMode", "FALSE"},
     {Setting::SaveUnknownReply, "Debug", "SaveUnknownReply", "TRUE"},
     {Setting::PasteQuerys, "Command", "PasteQuerys", "FALSE"},
+    {Setting::AutoReconnect, "IRC", "AutoReconnect", "TRUE"},
+    {Setting::Encoding, "IRC", "Encoding", "UTF-8"},
+    {Setting::SendBurst, "IRC", "SendBurst", "5"},
+    {Setting::SendInterval, "IRC", "SendInterval", "1000"},
+    {Setting::TLS, "IRC", "TLS", "FALSE"},
+    {Setting::TLSVerify, "IRC", "TLSVerify", "TRUE"},
+    {Setting::TLSCAFile, "IRC", "TLSCAFile", ""},
+    {Setting::SaslAccount, "IRC", "SaslAccount", ""},
+    {Setting::SaslWithoutTLS, "IRC", "SaslWithoutTLS", "FALSE"},
+    {Setting::SpecificPatternsWin, "Misc", "SpecificPatternsWin", "TRUE"},
 }};
 
 const SettingKey& KeyOf(Setting setting);

@@ -23,20 +23,28 @@ const char* const kPlaceholders[] = {"[NAME]",     "[LOCATION]",  "[SIZE]",
                                      "[AGE]",      "[SEX]",       "[HOBBIES]"};
 
 std::string DataFolder() {
-    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data")
-               .string() +
-           "/";
+    return std::string(PARLO_DATA_DIR) + "/";
 }
 
 class ShippedData : public ::testing::Test {
   protected:
+    // A failed load is kept and fails every test: raised here, it would only skip them.
     static void SetUpTestSuite() {
         knowledge_ = new KnowledgeBase();
-        engine::LoadKnowledgeBase(*knowledge_, DataFolder());
+        try {
+            engine::LoadKnowledgeBase(*knowledge_, DataFolder());
+        } catch (const std::exception& error) {
+            loadError_ = new std::string(error.what());
+        }
+    }
+    void SetUp() override {
+        ASSERT_EQ(loadError_, nullptr) << "loading " << DataFolder() << ": " << *loadError_;
     }
     static void TearDownTestSuite() {
         delete knowledge_;
         knowledge_ = nullptr;
+        delete loadError_;
+        loadError_ = nullptr;
     }
     const KnowledgeBase& Knowledge() const { return *knowledge_; }
 
@@ -56,9 +64,11 @@ class ShippedData : public ::testing::Test {
 
   private:
     static KnowledgeBase* knowledge_;
+    static std::string* loadError_;
 };
 
 KnowledgeBase* ShippedData::knowledge_ = nullptr;
+std::string* ShippedData::loadError_ = nullptr;
 
 TEST_F(ShippedData, files_are_windows_text_with_a_comment_first) {
     for (const char* name : {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2"}) {

@@ -149,10 +149,14 @@ TEST_F(ProfileFile, saving_every_setting_into_an_empty_profile_gives_five_sectio
     EXPECT_EQ(ReadBytes(PathOf("bot")),
               "[IRC]\r\nNickName=v-NickName\r\nServer=v-Server\r\nPort=v-Port\r\n"
               "RealName=v-RealName\r\nIdent=v-Ident\r\nCommandChannel=v-CommandChannel\r\n"
+              "AutoReconnect=v-AutoReconnect\r\nEncoding=v-Encoding\r\nSendBurst=v-SendBurst\r\n"
+              "SendInterval=v-SendInterval\r\nTLS=v-TLS\r\nTLSVerify=v-TLSVerify\r\n"
+              "TLSCAFile=v-TLSCAFile\r\nSaslAccount=v-SaslAccount\r\n"
+              "SaslWithoutTLS=v-SaslWithoutTLS\r\n"
               "[Person]\r\nName=v-Name\r\nLocation=v-Location\r\nSize=v-Size\r\n"
               "EyeColor=v-EyeColor\r\nHairColor=v-HairColor\r\nFigure=v-Figure\r\nAge=v-Age\r\n"
               "Sex=v-Sex\r\nHobbies=v-Hobbies\r\n"
-              "[Misc]\r\nCharTime=v-CharTime\r\n"
+              "[Misc]\r\nCharTime=v-CharTime\r\nSpecificPatternsWin=v-SpecificPatternsWin\r\n"
               "[Debug]\r\nDebugMode=v-DebugMode\r\nSaveUnknownReply=v-SaveUnknownReply\r\n"
               "[Command]\r\nPasteQuerys=v-PasteQuerys\r\n");
 
