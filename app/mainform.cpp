@@ -1,5 +1,5 @@
-// The main window: its controls, the enabling of the connection buttons, going online and
-// offline, raw lines typed by the operator, the join at the end of the greeting and the close.
+// The main window: its controls, wired to the robot's core, and the enabling of the connection
+// buttons.
 #include "app/mainform.h"
 
 #include <QAction>
@@ -11,15 +11,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
-#include <filesystem>
 
 #include "app/aboutform.h"
-#include "app/waitwithmessages.h"
-#include "engine/knowledgebase.h"
 #include "platform/cp1252.h"
 #include "platform/errorbox.h"
 #include "profiles/optionsform.h"
-#include "profiles/profilefile.h"
 #include "profiles/profileform.h"
 
 namespace app {
@@ -31,37 +27,13 @@ constexpr int kStatusBarHeight = 19;
 
 }  // namespace
 
-TMainForm::TMainForm(AppState& state, QWidget* parent) : QMainWindow(parent), state_(state) {
+TMainForm::TMainForm(AppState& state, QWidget* parent)
+    : QMainWindow(parent), robot_(state, *this), IRCClient(robot_.IRCClient), state_(state) {
     BuildWindow();
-
-    IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
-                                    const std::string& ACommand, const std::string& AContent,
-                                    bool& /*Suppress*/) {
-        IRCClientRaw(AUser, ACommand, AContent);
-    };
-    IRCClient.Events.OnSystem = [this](irc::TIdIRC&, irc::TIdIRCUser*, std::int32_t ACmdCode,
-                                       const std::string&,
-                                       const std::string&) { IRCClientSystem(ACmdCode); };
-    // Without this line the operator would not see that the robot stopped reading.
-    IRCClient.Events.OnReaderEnded = [this](irc::TIdIRC&, const std::string& AReason) {
-        AppendMemoLine("*** " + AReason);
-    };
-    // Errors of the client's own handling of a line (a failed automatic answer, say) end that
-    // line only; the operator sees them as one line, like the robot's own errors.
-    IRCClient.Events.OnLineError = [this](irc::TIdIRC&, const std::string& AError) {
-        AppendMemoLine("*** " + AError);
-    };
-    IRCClient.Events.OnOperatorNote = [this](irc::TIdIRC&, const std::string& ANote) {
-        AppendMemoLine("*** " + ANote);
-    };
-
     platform::RunGuarded(this, [this] { FormCreate(); });
 }
 
-TMainForm::~TMainForm() {
-    // The client outlives the widgets' owner for a moment; nothing may reach them any more.
-    IRCClient.Events = irc::TIdIRCEvents{};
-}
+TMainForm::~TMainForm() = default;
 
 void TMainForm::BuildWindow() {
     setObjectName(QStringLiteral("MainForm"));
@@ -135,11 +107,8 @@ void TMainForm::BuildWindow() {
 
 void TMainForm::FormCreate() {
     setWindowTitle(QString::fromLatin1(kCaption));
-    state_.BaseDir = std::filesystem::current_path().string() + "/";
-    state_.CurrentProfile.clear();
     SetStatusText("Profile: [none]");
-    // The knowledge files are read from the working directory, which BaseDir names right now.
-    engine::LoadKnowledgeBase(state_.Knowledge);
+    robot_.StartUp();
 }
 
 void TMainForm::AttachDialogs(TAboutForm* about, profiles::TProfileForm* profile,
@@ -162,41 +131,28 @@ void TMainForm::AppendMemoLine(const std::string& line) {
     statusMemo_->appendPlainText(platform::FromCp1252(line));
 }
 
-void TMainForm::WaitWithMessages(std::int32_t milliseconds) {
-    app::WaitWithMessages(milliseconds, ticks_);
+void TMainForm::ClearMemo() {
+    statusMemo_->clear();
+}
+
+void TMainForm::EnableConnectionButtons(bool online, bool offline) {
+    onlineButton_->setEnabled(online);
+    offlineButton_->setEnabled(offline);
 }
 
 void TMainForm::OnlineButtonClick() {
-    using profiles::Setting;
-    statusMemo_->clear();
-    offlineButton_->setEnabled(true);
-    onlineButton_->setEnabled(false);
-    // Each setting is read at the moment it is needed: an invalid port ends the handler after
-    // the nick, the alternative nick and the host have been taken over.
-    const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
-    IRCClient.SetNick(profile.Read(Setting::NickName));
-    IRCClient.SetAltNick(profile.Read(Setting::NickName) + "_");
-    IRCClient.Host = profile.Read(Setting::Server);
-    IRCClient.Port = profile.ReadWholeNumber(Setting::Port);
-    IRCClient.SetRealName(profile.Read(Setting::RealName));
-    IRCClient.SetUsername(profile.Read(Setting::Ident));
-    IRCClient.ConnectToServer();
+    robot_.GoOnline();
 }
 
 void TMainForm::OfflineButtonClick() {
-    // The server closes the connection in answer to the quit; the reader then sees it end.
-    IRCClient.SendQuit("Client Quit");
-    onlineButton_->setEnabled(true);
-    offlineButton_->setEnabled(false);
+    robot_.GoOffline();
 }
 
 void TMainForm::SendEditKeyPress() {
     if (sendEdit_->text().isEmpty()) {
         return;
     }
-    if (IRCClient.IsConnected()) {
-        IRCClient.SendRaw(platform::ToCp1252(sendEdit_->text()));
-    }
+    robot_.SendRawLine(platform::ToCp1252(sendEdit_->text()));
     sendEdit_->clear();
 }
 
@@ -219,32 +175,6 @@ void TMainForm::About1Click() {
     }
 }
 
-void TMainForm::IRCClientRaw(irc::TIdIRCUser* AUser, const std::string& ACommand,
-                             const std::string& AContent) {
-    HandleReceivedLine(state_, *this, AUser, ACommand, AContent);
-}
-
-void TMainForm::IRCClientSystem(std::int32_t ACmdCode) {
-    const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
-    if (ACmdCode == 376) {  // end of the message of the day: the greeting is over
-        IRCClient.JoinChannel(profile.Read(profiles::Setting::CommandChannel), "");
-    }
-}
-
-void TMainForm::FormCloseQuery() {
-    // Received lines go on being handled during the waits, so the loop ends once the reader
-    // has seen the server close the connection. A server that never does is given up on.
-    const std::uint32_t start = ticks_();
-    while (IRCClient.IsConnected()) {
-        if (ticks_() - start >= kQuitPatienceMs) {
-            IRCClient.CloseConnection(true);
-            break;
-        }
-        IRCClient.SendQuit("Client Quit");
-        WaitWithMessages(100);
-    }
-}
-
 void TMainForm::closeEvent(QCloseEvent* event) {
     if (closing_) {
         // A second close request while the first one waits for the server: the first decides.
@@ -252,7 +182,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     closing_ = true;
-    platform::RunGuarded(this, [this] { FormCloseQuery(); });
+    platform::RunGuarded(this, [this] { robot_.CloseRequest(); });
     state_.Knowledge.Clear();
     closing_ = false;
     event->accept();  // the close request never refuses

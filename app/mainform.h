@@ -1,5 +1,5 @@
-// The main window: the operator's console. It owns the IRC client, connects it with the loaded
-// profile's settings, shows every received line and quits the server when it closes.
+// The main window: the operator's console, one front end of the robot's core. It wires its controls
+// to the core (online, offline, raw lines, the close request) and shows what the core reports.
 #pragma once
 
 #include <QMainWindow>
@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "app/appstate.h"
-#include "app/conversation.h"
+#include "app/robot.h"
 #include "irc/idirc.h"
 #include "platform/tickcount.h"
 
@@ -33,7 +33,7 @@ inline constexpr const char* kVersionText = "Version 0.41";
 inline constexpr const char* kCaption =
     "Parlo-M4T II Version 0.41 (c) 2026 the Parlo-M4T developers";
 
-class TMainForm : public QMainWindow, public ConversationHost {
+class TMainForm : public QMainWindow, public RobotFrontEnd {
     Q_OBJECT
   public:
     // Runs the creation step: caption, BaseDir, no profile, the status text and the knowledge
@@ -49,13 +49,14 @@ class TMainForm : public QMainWindow, public ConversationHost {
     void SetStatusText(const std::string& text);
     void EnableOnlineAndOptions(bool enabled);
 
-    // ConversationHost
+    // RobotFrontEnd
     void AppendMemoLine(const std::string& line) override;
-    void WaitWithMessages(std::int32_t milliseconds) override;
-    irc::TIdIRC& Client() override { return IRCClient; }
+    void ClearMemo() override;
+    void EnableConnectionButtons(bool online, bool offline) override;
 
+    app::Robot& Core() { return robot_; }
     // The clock of the waits and of the close request's patience (tests speed it up).
-    void SetTickSource(platform::TickSource ticks) { ticks_ = std::move(ticks); }
+    void SetTickSource(platform::TickSource ticks) { robot_.SetTickSource(std::move(ticks)); }
 
     QPushButton* OnlineButton() const { return onlineButton_; }
     QPushButton* OfflineButton() const { return offlineButton_; }
@@ -67,10 +68,12 @@ class TMainForm : public QMainWindow, public ConversationHost {
     QAction* Options1() const { return options1_; }
     QAction* About1() const { return about1_; }
 
-    // How long the close request repeats the quit before it closes the connection itself.
-    static constexpr std::uint32_t kQuitPatienceMs = 5000;
+  private:
+    app::Robot robot_;
 
-    irc::TIdIRC IRCClient;
+  public:
+    // The core's client, under the name the window has always given it.
+    irc::TIdIRC& IRCClient;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,13 +87,8 @@ class TMainForm : public QMainWindow, public ConversationHost {
     void Profil1Click();
     void Options1Click();
     void About1Click();
-    void FormCloseQuery();
-    void IRCClientRaw(irc::TIdIRCUser* AUser, const std::string& ACommand,
-                      const std::string& AContent);
-    void IRCClientSystem(std::int32_t ACmdCode);
 
     AppState& state_;
-    platform::TickSource ticks_ = platform::SystemTickCount;
     bool closing_ = false;
 
     TAboutForm* aboutForm_ = nullptr;

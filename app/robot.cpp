@@ -1,0 +1,106 @@
+// The robot's core: going online and offline, raw lines, the join at the end of the greeting and
+// the close request, with the client's events wired to the conversation handler and the front end.
+#include "app/robot.h"
+
+#include <filesystem>
+
+#include "app/waitwithmessages.h"
+#include "engine/knowledgebase.h"
+#include "profiles/profilefile.h"
+
+namespace app {
+
+Robot::Robot(AppState& state, RobotFrontEnd& frontEnd) : state_(state), frontEnd_(frontEnd) {
+    IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
+                                    const std::string& ACommand, const std::string& AContent,
+                                    bool& /*Suppress*/) {
+        HandleReceivedLine(state_, *this, AUser, ACommand, AContent);
+    };
+    IRCClient.Events.OnSystem = [this](irc::TIdIRC&, irc::TIdIRCUser*, std::int32_t ACmdCode,
+                                       const std::string&,
+                                       const std::string&) { IRCClientSystem(ACmdCode); };
+    // Without this line the operator would not see that the robot stopped reading.
+    IRCClient.Events.OnReaderEnded = [this](irc::TIdIRC&, const std::string& AReason) {
+        AppendMemoLine("*** " + AReason);
+    };
+    // Errors of the client's own handling of a line (a failed automatic answer, say) end that
+    // line only; the operator sees them as one line, like the robot's own errors.
+    IRCClient.Events.OnLineError = [this](irc::TIdIRC&, const std::string& AError) {
+        AppendMemoLine("*** " + AError);
+    };
+    IRCClient.Events.OnOperatorNote = [this](irc::TIdIRC&, const std::string& ANote) {
+        AppendMemoLine("*** " + ANote);
+    };
+}
+
+Robot::~Robot() {
+    // The client's reader may still hand over a line while the client goes; nothing may reach
+    // the core or its front end any more.
+    IRCClient.Events = irc::TIdIRCEvents{};
+}
+
+void Robot::StartUp() {
+    state_.BaseDir = std::filesystem::current_path().string() + "/";
+    state_.CurrentProfile.clear();
+    // The knowledge files are read from the working directory, which BaseDir names right now.
+    engine::LoadKnowledgeBase(state_.Knowledge);
+}
+
+void Robot::GoOnline() {
+    using profiles::Setting;
+    frontEnd_.ClearMemo();
+    frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
+    // Each setting is read at the moment it is needed: an invalid port ends the handler after
+    // the nick, the alternative nick and the host have been taken over.
+    const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
+    IRCClient.SetNick(profile.Read(Setting::NickName));
+    IRCClient.SetAltNick(profile.Read(Setting::NickName) + "_");
+    IRCClient.Host = profile.Read(Setting::Server);
+    IRCClient.Port = profile.ReadWholeNumber(Setting::Port);
+    IRCClient.SetRealName(profile.Read(Setting::RealName));
+    IRCClient.SetUsername(profile.Read(Setting::Ident));
+    IRCClient.ConnectToServer();
+}
+
+void Robot::GoOffline() {
+    // The server closes the connection in answer to the quit; the reader then sees it end.
+    IRCClient.SendQuit("Client Quit");
+    frontEnd_.EnableConnectionButtons(/*online=*/true, /*offline=*/false);
+}
+
+void Robot::SendRawLine(const std::string& line) {
+    if (!line.empty() && IRCClient.IsConnected()) {
+        IRCClient.SendRaw(line);
+    }
+}
+
+void Robot::CloseRequest() {
+    // Received lines go on being handled during the waits, so the loop ends once the reader
+    // has seen the server close the connection. A server that never does is given up on.
+    const std::uint32_t start = ticks_();
+    while (IRCClient.IsConnected()) {
+        if (ticks_() - start >= kQuitPatienceMs) {
+            IRCClient.CloseConnection(true);
+            break;
+        }
+        IRCClient.SendQuit("Client Quit");
+        WaitWithMessages(100);
+    }
+}
+
+void Robot::AppendMemoLine(const std::string& line) {
+    frontEnd_.AppendMemoLine(line);
+}
+
+void Robot::WaitWithMessages(std::int32_t milliseconds) {
+    app::WaitWithMessages(milliseconds, ticks_);
+}
+
+void Robot::IRCClientSystem(std::int32_t ACmdCode) {
+    const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
+    if (ACmdCode == 376) {  // end of the message of the day: the greeting is over
+        IRCClient.JoinChannel(profile.Read(profiles::Setting::CommandChannel), "");
+    }
+}
+
+}  // namespace app

@@ -1,0 +1,74 @@
+// The robot's core, apart from any window: it owns the IRC client, hands every received line to
+// the conversation handler, goes online with the loaded profile's settings, goes offline, sends
+// raw lines, joins the command channel at the end of the greeting and runs the close request. A
+// front end (the main window, the console of an unattended robot) shows what the core reports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+#include "app/appstate.h"
+#include "app/conversation.h"
+#include "irc/idirc.h"
+#include "platform/tickcount.h"
+
+namespace app {
+
+// What the core needs from whoever shows it to the operator.
+class RobotFrontEnd {
+  public:
+    virtual ~RobotFrontEnd() = default;
+    virtual void AppendMemoLine(const std::string& line) = 0;  // Windows-1252 bytes
+    virtual void ClearMemo() = 0;
+    // Which of the two connection commands the operator may give now.
+    virtual void EnableConnectionButtons(bool online, bool offline) = 0;
+};
+
+// The operations an operator triggers (GoOnline, GoOffline, SendRawLine, CloseRequest) raise their
+// errors like any handler; the front end shows them (error box, or the error stream).
+class Robot : public ConversationHost {
+  public:
+    Robot(AppState& state, RobotFrontEnd& frontEnd);
+    ~Robot() override;
+    Robot(const Robot&) = delete;
+    Robot& operator=(const Robot&) = delete;
+
+    // The start-up step: BaseDir is the working directory, no profile is loaded, and the
+    // knowledge base is read from the working directory.
+    void StartUp();
+
+    // Connects with the loaded profile's settings, each read at the moment it is needed.
+    void GoOnline();
+    // Quits the server; the server closes the connection in answer.
+    void GoOffline();
+    // Sends a line as typed (Windows-1252), only while connected; empty lines are not sent.
+    void SendRawLine(const std::string& line);
+    // Quits the server and services the event loop until the server has closed the connection,
+    // repeating the quit; after kQuitPatienceMs the connection is closed here.
+    void CloseRequest();
+
+    // The clock of the waits and of the close request's patience (tests speed it up).
+    void SetTickSource(platform::TickSource ticks) { ticks_ = std::move(ticks); }
+
+    // How long the close request repeats the quit before it closes the connection itself.
+    static constexpr std::uint32_t kQuitPatienceMs = 5000;
+
+    // ConversationHost
+    void AppendMemoLine(const std::string& line) override;
+    void WaitWithMessages(std::int32_t milliseconds) override;
+    irc::TIdIRC& Client() override { return IRCClient; }
+
+    AppState& State() { return state_; }
+
+    irc::TIdIRC IRCClient;
+
+  private:
+    void IRCClientSystem(std::int32_t ACmdCode);
+
+    AppState& state_;
+    RobotFrontEnd& frontEnd_;
+    platform::TickSource ticks_ = platform::SystemTickCount;
+};
+
+}  // namespace app

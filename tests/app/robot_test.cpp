@@ -1,0 +1,168 @@
+// The robot's core without any window: what it reports to its front end when the operator goes
+// online and offline, raw lines, the join at the end of the greeting and the close request, all
+// against a loopback server.
+#include "app/robot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "profiles/profilefile.h"
+#include "tests/app/windowtesting.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/processevents.h"
+
+namespace {
+
+using profiles::Setting;
+using testsupport::ProcessEventsUntil;
+
+// Everything the core tells its front end, in order, as readable entries.
+class RecordingFrontEnd : public app::RobotFrontEnd {
+  public:
+    void AppendMemoLine(const std::string& line) override { reports.push_back("memo " + line); }
+    void ClearMemo() override { reports.push_back("clear"); }
+    void EnableConnectionButtons(bool online, bool offline) override {
+        reports.push_back(std::string("buttons online=") + (online ? "on" : "off") +
+                          " offline=" + (offline ? "on" : "off"));
+    }
+    bool HasMemoStartingWith(const std::string& start) const {
+        return std::any_of(reports.begin(), reports.end(),
+                           [&](const std::string& r) { return r.rfind("memo " + start, 0) == 0; });
+    }
+
+    std::vector<std::string> reports;
+};
+
+class RobotTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        folder.WriteKnowledgeFiles();
+        robot.StartUp();
+        state.CurrentProfile = "bot";
+        std::filesystem::create_directories(folder / "PROFILES");
+        Write(Setting::NickName, "bot7");
+        Write(Setting::Server, "127.0.0.1");
+        Write(Setting::Port, std::to_string(server.Port()));
+        Write(Setting::CommandChannel, "#robots");
+    }
+    void Write(Setting setting, const std::string& value) {
+        profiles::Profile(state.BaseDir, state.CurrentProfile).Write(setting, value);
+    }
+    int ServerLinesEqualTo(const std::string& text) {
+        const auto lines = server.Lines();
+        return static_cast<int>(std::count(lines.begin(), lines.end(), text));
+    }
+
+    windowtesting::WorkFolder folder;
+    testsupport::LoopbackServer server;
+    app::AppState state;
+    RecordingFrontEnd frontEnd;
+    app::Robot robot{state, frontEnd};
+};
+
+TEST(RobotStartUp, takes_the_working_folder_as_base_forgets_the_profile_and_reads_the_knowledge) {
+    windowtesting::WorkFolder folder;
+    folder.WriteKnowledgeFiles();
+    app::AppState state;
+    state.CurrentProfile = "left over";
+    RecordingFrontEnd frontEnd;
+    app::Robot robot(state, frontEnd);
+    robot.StartUp();
+    EXPECT_EQ(state.BaseDir, folder.Path());
+    EXPECT_EQ(state.CurrentProfile, "");
+    EXPECT_EQ(state.Knowledge.Keywords(3), engine::TextList{"hello"});
+    EXPECT_TRUE(frontEnd.reports.empty());
+}
+
+TEST(RobotStartUp, raises_the_error_of_a_missing_knowledge_file) {
+    windowtesting::WorkFolder folder;
+    app::AppState state;
+    RecordingFrontEnd frontEnd;
+    app::Robot robot(state, frontEnd);
+    EXPECT_THROW(robot.StartUp(), std::exception);
+    EXPECT_EQ(state.BaseDir, folder.Path());
+}
+
+TEST_F(RobotTest, going_online_clears_the_memo_and_swaps_the_buttons_before_connecting) {
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    EXPECT_EQ(frontEnd.reports,
+              (std::vector<std::string>{"clear", "buttons online=off offline=on"}));
+    EXPECT_TRUE(robot.IRCClient.IsConnected());
+    EXPECT_EQ(server.Lines()[0], "NICK bot7");
+}
+
+TEST_F(RobotTest, going_online_with_an_invalid_port_raises_after_the_buttons_were_swapped) {
+    Write(Setting::Port, "66x7");
+    EXPECT_THROW(robot.GoOnline(), std::exception);
+    EXPECT_EQ(frontEnd.reports,
+              (std::vector<std::string>{"clear", "buttons online=off offline=on"}));
+    EXPECT_FALSE(robot.IRCClient.IsConnected());
+}
+
+TEST_F(RobotTest, going_offline_quits_and_gives_the_online_button_back) {
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    frontEnd.reports.clear();
+    robot.GoOffline();
+    EXPECT_TRUE(server.WaitForLine([](auto& l) { return l == "QUIT :Client Quit"; }));
+    EXPECT_EQ(frontEnd.reports, std::vector<std::string>{"buttons online=on offline=off"});
+}
+
+TEST_F(RobotTest, raw_lines_go_out_only_when_connected_and_not_empty) {
+    robot.SendRawLine("PRIVMSG #c :while offline");
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    robot.SendRawLine("");
+    robot.SendRawLine("PRIVMSG #c :hi  there ");
+    ASSERT_TRUE(server.WaitForLines(3));
+    EXPECT_EQ(ServerLinesEqualTo("PRIVMSG #c :while offline"), 0);
+    EXPECT_EQ(server.Lines().size(), 3u);
+    EXPECT_EQ(server.Lines()[2], "PRIVMSG #c :hi  there ");
+}
+
+TEST_F(RobotTest, received_lines_reach_the_memo_and_the_greetings_end_joins_the_command_channel) {
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    server.SendLine(":irc.test 001 bot7 :Welcome");
+    server.SendLine(":irc.test 376 bot7 :End of MOTD");
+    // The client hands received lines to this thread, so the loop is serviced while waiting.
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("JOIN #robots") == 1; }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("bot7 :Welcome"); }));
+    server.CloseClient();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("*** "); }));
+}
+
+TEST_F(RobotTest, close_request_quits_and_waits_until_the_server_closes_without_a_window) {
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    std::thread answering([this] {
+        if (server.WaitForLine([](auto& l) { return l == "QUIT :Client Quit"; })) {
+            // Reception goes on during the wait: a line sent before the close is still handled.
+            server.SendLine(":irc.test NOTICE bot7 :going");
+            server.CloseClient();
+        }
+    });
+    robot.CloseRequest();
+    answering.join();
+    EXPECT_FALSE(robot.IRCClient.IsConnected());
+    EXPECT_TRUE(frontEnd.HasMemoStartingWith("bot7 :going"));
+}
+
+TEST_F(RobotTest, close_request_gives_up_on_a_silent_server_after_its_patience) {
+    std::uint32_t now = 0;
+    robot.SetTickSource([&now] { return now += 250; });
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    robot.CloseRequest();
+    EXPECT_FALSE(robot.IRCClient.IsConnected());
+    EXPECT_GE(now, app::Robot::kQuitPatienceMs);
+    EXPECT_TRUE(server.WaitForClientClosed());
+    EXPECT_GE(ServerLinesEqualTo("QUIT :Client Quit"), 2);
+}
+
+}  // namespace
