@@ -1,9 +1,11 @@
 // The conversation handler: every received line passes here before the client's own handling of
 // it. Settings are read from the profile at the moment each step needs them, never kept, so a
-// change saved in the options dialog counts from the next read.
+// change saved in the options dialog counts from the next read, also for an answer that was
+// waiting when it was saved.
 #include "app/conversation.h"
 
 #include <exception>
+#include <utility>
 
 #include "app/conversationtext.h"
 #include "app/privatereply.h"
@@ -17,40 +19,102 @@ namespace {
 
 using profiles::Setting;
 
-// Memory, reply, log, typing delay, mirrors and the answer itself. The log is held open across
-// the typing delay and closed before the answer goes out, also when a step fails.
-void AnswerPrivateMessage(AppState& state, ConversationHost& host, const profiles::Profile& profile,
-                          const std::string& nick, const std::string& message) {
-    const std::string answer =
-        ReplyWithMemory(state.Knowledge, state.UsedFlags, profile, state.BaseDir, nick, message);
+std::string NotSentLine(std::size_t count) {
+    return "*** " + std::to_string(count) + " answers not sent";
+}
 
-    platform::TextWriter log = OpenUserLog(state.BaseDir, nick);
+}  // namespace
+
+Conversation::Conversation(AppState& state, ConversationHost& host, platform::TimerFactory timers)
+    : state_(state),
+      host_(host),
+      queue_(std::move(timers), [this](const WaitingAnswer& due) { SendAnswer(due); }) {}
+
+void Conversation::HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string& ACommand,
+                                      const std::string& AContent) {
+    try {
+        const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
+
+        if (profile.ReadSwitch(Setting::DebugMode)) {
+            AppendDebugLog(state_.BaseDir, AContent);
+        }
+        host_.AppendMemoLine(AContent);
+
+        const std::string message = MessageText(AContent);
+        if (ACommand == "PRIVMSG" && (AContent.empty() || AContent[0] != '#')) {
+            // A copy: the user record may be gone by the time the answer goes out.
+            const std::string nick = AUser != nullptr ? AUser->Nick : std::string();
+            AnswerPrivateMessage(profile, nick, message);
+        } else {
+            ObeyCommandChannel(profile, AContent, message);
+        }
+    } catch (const std::exception& error) {
+        // The line's handling ends here; the client goes on with its own handling and with the
+        // next line.
+        host_.AppendMemoLine(std::string("*** ") + error.what());
+    }
+}
+
+std::size_t Conversation::DropWaitingAnswers() {
+    const std::size_t dropped = queue_.Clear();
+    if (dropped > 0) {
+        host_.AppendMemoLine(NotSentLine(dropped));
+    }
+    return dropped;
+}
+
+// Memory, reply and query line now; the answer waits for its typing delay. The log is opened
+// for each line rather than held across the delay: a thousand waiting answers must not hold a
+// thousand files open.
+void Conversation::AnswerPrivateMessage(const profiles::Profile& profile, const std::string& nick,
+                                        const std::string& message) {
+    std::string answer =
+        ReplyWithMemory(state_.Knowledge, state_.UsedFlags, profile, state_.BaseDir, nick, message);
+
+    platform::TextWriter log = OpenUserLog(state_.BaseDir, nick);
     log.WriteLine(ConversationLogLine(nick, message));
+    log.Close();
     if (profile.ReadSwitch(Setting::PasteQuerys)) {
-        host.Client().SendPrivMsg(profile.Read(Setting::CommandChannel),
-                                  QueryMirror(nick, message));
+        host_.SendPrivMsg(profile.Read(Setting::CommandChannel), QueryMirror(nick, message));
     }
 
     const std::int32_t charTime = profile.ReadWholeNumber(Setting::CharTime);
-    host.WaitWithMessages(TypingDelay(charTime, answer.size()));
+    const std::int32_t delay = TypingDelay(charTime, answer.size());
+    queue_.Add(WaitingAnswer{nick, std::move(answer), delay});
+}
 
-    // The robot's name is read now, after the delay, as is the time of the line.
-    const std::string ownNick = profile.Read(Setting::NickName);
-    log.WriteLine(ConversationLogLine(ownNick, answer));
-    if (profile.ReadSwitch(Setting::PasteQuerys)) {
-        host.Client().SendPrivMsg(profile.Read(Setting::CommandChannel),
-                                  AnswerMirror(nick, answer));
+// The rest of the answer once its delay has passed: the answer line, the answer mirror, the
+// answer. An answer whose connection is gone is not logged as said; neither are the ones still
+// waiting behind it, whose connection is gone as well.
+void Conversation::SendAnswer(const WaitingAnswer& due) {
+    if (!host_.IsConnected()) {
+        host_.AppendMemoLine(NotSentLine(1 + queue_.Clear()));
+        return;
     }
-    log.Close();
+    try {
+        // The robot's name is read now, after the delay, as is the time of the line.
+        const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
+        const std::string ownNick = profile.Read(Setting::NickName);
+        platform::TextWriter log = OpenUserLog(state_.BaseDir, due.nick);
+        log.WriteLine(ConversationLogLine(ownNick, due.answer));
+        if (profile.ReadSwitch(Setting::PasteQuerys)) {
+            host_.SendPrivMsg(profile.Read(Setting::CommandChannel),
+                              AnswerMirror(due.nick, due.answer));
+        }
+        log.Close();
 
-    host.Client().SendPrivMsg(nick, answer);
+        host_.SendPrivMsg(due.nick, due.answer);
+    } catch (const std::exception& error) {
+        // This answer is lost; the user's next answer still comes after its own delay.
+        host_.AppendMemoLine(std::string("*** ") + error.what());
+    }
 }
 
 // "!join <channel> [<key>]" in a line addressed to the command channel. Only a line whose target
 // is exactly the configured channel counts: a channel whose name merely begins with it, or any
 // channel at all when the setting is empty, must not be able to send the robot elsewhere.
-void ObeyCommandChannel(const profiles::Profile& profile, ConversationHost& host,
-                        const std::string& content, const std::string& message) {
+void Conversation::ObeyCommandChannel(const profiles::Profile& profile, const std::string& content,
+                                      const std::string& message) {
     const std::string channel = profile.Read(Setting::CommandChannel);
     if (channel.empty() || TargetWord(content) != channel) {
         return;
@@ -58,34 +122,7 @@ void ObeyCommandChannel(const profiles::Profile& profile, ConversationHost& host
     if (engine::LowerAscii(engine::GetItem(message, 1, ' ')) != "!join") {
         return;
     }
-    host.Client().JoinChannel(engine::GetItem(message, 2, ' '), engine::GetItem(message, 3, ' '));
-}
-
-}  // namespace
-
-void HandleReceivedLine(AppState& state, ConversationHost& host, irc::TIdIRCUser* AUser,
-                        const std::string& ACommand, const std::string& AContent) {
-    try {
-        const profiles::Profile profile(state.BaseDir, state.CurrentProfile);
-
-        if (profile.ReadSwitch(Setting::DebugMode)) {
-            AppendDebugLog(state.BaseDir, AContent);
-        }
-        host.AppendMemoLine(AContent);
-
-        const std::string message = MessageText(AContent);
-        if (ACommand == "PRIVMSG" && (AContent.empty() || AContent[0] != '#')) {
-            // A copy: the user record may go away while the typing delay lets the window work.
-            const std::string nick = AUser != nullptr ? AUser->Nick : std::string();
-            AnswerPrivateMessage(state, host, profile, nick, message);
-        } else {
-            ObeyCommandChannel(profile, host, AContent, message);
-        }
-    } catch (const std::exception& error) {
-        // The line's handling ends here; the client goes on with its own handling and with the
-        // next line.
-        host.AppendMemoLine(std::string("*** ") + error.what());
-    }
+    host_.JoinChannel(engine::GetItem(message, 2, ' '), engine::GetItem(message, 3, ' '));
 }
 
 }  // namespace app

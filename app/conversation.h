@@ -1,27 +1,60 @@
 // The conversation handler: what the robot does with every received line (debug log, memo line,
-// an answer to a private message, "!join" from the command channel).
+// an answer to a private message, "!join" from the command channel). The answer to a private
+// message is chosen, remembered and logged as a query when the message arrives; it then waits
+// for its typing delay in the answer queue while every other line goes on being handled.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
+#include "app/answerqueue.h"
 #include "app/appstate.h"
-#include "irc/idirc.h"
+#include "irc/users.h"
+#include "platform/timer.h"
+
+namespace profiles {
+class Profile;
+}  // namespace profiles
 
 namespace app {
 
-// What the handler needs from the main window.
+// What the handler does outside its files: shows lines to the operator and talks to the server.
 class ConversationHost {
   public:
     virtual ~ConversationHost() = default;
-    virtual void AppendMemoLine(const std::string& line) = 0;      // Windows-1252 bytes
-    virtual void WaitWithMessages(std::int32_t milliseconds) = 0;  // keeps the window alive
-    virtual irc::TIdIRC& Client() = 0;
+    virtual void AppendMemoLine(const std::string& line) = 0;  // Windows-1252 bytes
+    // False once the connection is gone: an answer that comes due then is not sent.
+    virtual bool IsConnected() const = 0;
+    virtual void SendPrivMsg(const std::string& target, const std::string& text) = 0;
+    virtual void JoinChannel(const std::string& channel, const std::string& key) = 0;
 };
 
-// Handles one received line. Errors of its own steps end the handling of this line only: they are
-// shown as one memo line ("*** " + text) and never leave the function.
-void HandleReceivedLine(AppState& state, ConversationHost& host, irc::TIdIRCUser* AUser,
-                        const std::string& ACommand, const std::string& AContent);
+class Conversation {
+  public:
+    Conversation(AppState& state, ConversationHost& host,
+                 platform::TimerFactory timers = platform::MakeEventLoopTimer);
+
+    // Handles one received line. Errors of its own steps end the handling of this line only:
+    // they are shown as one memo line ("*** " + text) and never leave the function.
+    void HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string& ACommand,
+                            const std::string& AContent);
+
+    // Forgets the answers still waiting for their delay (going offline, closing, a lost
+    // connection): they are neither sent nor logged as said, and the operator gets one memo
+    // line "*** N answers not sent" when there were any. Returns N.
+    std::size_t DropWaitingAnswers();
+    std::size_t WaitingAnswers() const { return queue_.Size(); }
+
+  private:
+    void AnswerPrivateMessage(const profiles::Profile& profile, const std::string& nick,
+                              const std::string& message);
+    void ObeyCommandChannel(const profiles::Profile& profile, const std::string& content,
+                            const std::string& message);
+    void SendAnswer(const WaitingAnswer& due);
+
+    AppState& state_;
+    ConversationHost& host_;
+    AnswerQueue queue_;
+};
 
 }  // namespace app

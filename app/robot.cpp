@@ -14,14 +14,13 @@ Robot::Robot(AppState& state, RobotFrontEnd& frontEnd) : state_(state), frontEnd
     IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
                                     const std::string& ACommand, const std::string& AContent,
                                     bool& /*Suppress*/) {
-        HandleReceivedLine(state_, *this, AUser, ACommand, AContent);
+        conversation_.HandleReceivedLine(AUser, ACommand, AContent);
     };
     IRCClient.Events.OnSystem = [this](irc::TIdIRC&, irc::TIdIRCUser*, std::int32_t ACmdCode,
                                        const std::string&,
                                        const std::string&) { IRCClientSystem(ACmdCode); };
-    // Without this line the operator would not see that the robot stopped reading.
     IRCClient.Events.OnReaderEnded = [this](irc::TIdIRC&, const std::string& AReason) {
-        AppendMemoLine("*** " + AReason);
+        IRCClientReaderEnded(AReason);
     };
     // Errors of the client's own handling of a line (a failed automatic answer, say) end that
     // line only; the operator sees them as one line, like the robot's own errors.
@@ -63,6 +62,8 @@ void Robot::GoOnline() {
 }
 
 void Robot::GoOffline() {
+    // Going offline acts at once: no answer still typing goes out after the quit.
+    conversation_.DropWaitingAnswers();
     // The server closes the connection in answer to the quit; the reader then sees it end.
     IRCClient.SendQuit("Client Quit");
     frontEnd_.EnableConnectionButtons(/*online=*/true, /*offline=*/false);
@@ -75,6 +76,8 @@ void Robot::SendRawLine(const std::string& line) {
 }
 
 void Robot::CloseRequest() {
+    // The close acts at once: answers still typing are given up before the quit.
+    conversation_.DropWaitingAnswers();
     // Received lines go on being handled during the waits, so the loop ends once the reader
     // has seen the server close the connection. A server that never does is given up on.
     const std::uint32_t start = ticks_();
@@ -86,6 +89,8 @@ void Robot::CloseRequest() {
         IRCClient.SendQuit("Client Quit");
         WaitWithMessages(100);
     }
+    // Messages that arrived during the waits chose answers that will never go out now.
+    conversation_.DropWaitingAnswers();
 }
 
 void Robot::AppendMemoLine(const std::string& line) {
@@ -101,6 +106,13 @@ void Robot::IRCClientSystem(std::int32_t ACmdCode) {
     if (ACmdCode == 376) {  // end of the message of the day: the greeting is over
         IRCClient.JoinChannel(profile.Read(profiles::Setting::CommandChannel), "");
     }
+}
+
+void Robot::IRCClientReaderEnded(const std::string& AReason) {
+    // Without this line the operator would not see that the robot stopped reading.
+    AppendMemoLine("*** " + AReason);
+    // The connection is gone, and with it every answer still waiting for its delay.
+    conversation_.DropWaitingAnswers();
 }
 
 }  // namespace app

@@ -56,8 +56,16 @@ class Robot : public ConversationHost {
 
     // ConversationHost
     void AppendMemoLine(const std::string& line) override;
-    void WaitWithMessages(std::int32_t milliseconds) override;
-    irc::TIdIRC& Client() override { return IRCClient; }
+    bool IsConnected() const override { return IRCClient.IsConnected(); }
+    void SendPrivMsg(const std::string& target, const std::string& text) override {
+        IRCClient.SendPrivMsg(target, text);
+    }
+    void JoinChannel(const std::string& channel, const std::string& key) override {
+        IRCClient.JoinChannel(channel, key);
+    }
+
+    // Services the event loop for that long (the close request's waits).
+    void WaitWithMessages(std::int32_t milliseconds);
 
     AppState& State() { return state_; }
 
@@ -65,9 +73,11 @@ class Robot : public ConversationHost {
 
   private:
     void IRCClientSystem(std::int32_t ACmdCode);
+    void IRCClientReaderEnded(const std::string& AReason);
 
     AppState& state_;
     RobotFrontEnd& frontEnd_;
+    Conversation conversation_{state_, *this};
     platform::TickSource ticks_ = platform::SystemTickCount;
 };
 

@@ -1,24 +1,26 @@
-// Processor cost of the message-servicing wait: a typing delay of two seconds should leave the
-// processor free. Reports the process's processor time as a share of one core over the wait,
-// once with an idle queue and once with a timer that posts fifty events a second.
+// Processor cost of waiting. A typing delay of two seconds should leave the processor free:
+// WaitCpuShare reports the process's processor time as a share of one core over a wait, once
+// with an idle queue and once with a timer that posts fifty events a second. WaitingAnswers
+// holds many answers in their typing delay at once, one user each, and reports the same share
+// over two seconds of waiting, and how long a line handed over by another thread (as the IRC
+// reader hands over every received line) takes to be handled meanwhile.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QTimer>
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <thread>
 
+#include "app/conversation.h"
 #include "app/waitwithmessages.h"
+#include "bench/robotfolder.h"
+#include "irc/handover.h"
 
 namespace {
-
-QCoreApplication& Application() {
-    static int argc = 1;
-    static char name[] = "bench_app_wait";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-    return application;
-}
 
 double ProcessCpuSeconds() {
     timespec now{};
@@ -27,7 +29,7 @@ double ProcessCpuSeconds() {
 }
 
 void WaitCpuShare(benchmark::State& state) {
-    Application();
+    benchsupport::Application();
     const auto milliseconds = static_cast<std::int32_t>(state.range(0));
     QTimer busy;
     int serviced = 0;
@@ -52,6 +54,92 @@ BENCHMARK(WaitCpuShare)
     ->ArgNames({"wait_ms", "events_per_s"})
     ->Args({2000, 0})
     ->Args({2000, 50})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+class CountingHost : public app::ConversationHost {
+  public:
+    void AppendMemoLine(const std::string&) override { ++memoLines; }
+    bool IsConnected() const override { return true; }
+    void SendPrivMsg(const std::string&, const std::string&) override { ++sent; }
+    void JoinChannel(const std::string&, const std::string&) override {}
+    int memoLines = 0;
+    int sent = 0;
+};
+
+void WaitingAnswers(benchmark::State& state) {
+    benchsupport::Application();
+    const auto waiting = static_cast<int>(state.range(0));
+    benchsupport::RobotFolder folder;
+    // Long enough that no answer comes due while the waiting is measured.
+    folder.Set(profiles::Setting::CharTime, "100000");
+    CountingHost host;
+    app::Conversation conversation(folder.state, host);
+    for (int u = 0; u < waiting; ++u) {
+        irc::TIdIRCUser user;
+        user.Nick = "user" + std::to_string(u);
+        conversation.HandleReceivedLine(&user, "PRIVMSG", "Parlomat :word7 other3");
+    }
+    if (conversation.WaitingAnswers() != static_cast<std::size_t>(waiting)) {
+        state.SkipWithError("the answers are not waiting");
+        return;
+    }
+
+    // A stand-in for the reader: every 20 ms one channel line, handed over and waited for.
+    const auto handOver = irc::MakeMainThreadHandOver();
+    irc::TIdIRCUser speaker;
+    speaker.Nick = "bob";
+    std::atomic<bool> reading{true};
+    std::atomic<bool> readerDone{false};
+    std::vector<double> handOverMs;
+    std::thread reader([&] {
+        while (reading) {
+            const auto start = std::chrono::steady_clock::now();
+            handOver->Run([&] {
+                conversation.HandleReceivedLine(&speaker, "PRIVMSG", "#room :just talking");
+            });
+            handOverMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        readerDone = true;
+    });
+
+    double cpu = 0;
+    double wall = 0;
+    for (auto _ : state) {
+        const double cpuStart = ProcessCpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        app::WaitWithMessages(2000);
+        cpu += ProcessCpuSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    }
+    reading = false;
+    while (!readerDone) {
+        QCoreApplication::processEvents();  // a hand-over may be in flight
+    }
+    reader.join();
+
+    std::sort(handOverMs.begin(), handOverMs.end());
+    double sum = 0;
+    for (double ms : handOverMs) {
+        sum += ms;
+    }
+    state.counters["cpu_percent_of_a_core"] = 100.0 * cpu / wall;
+    state.counters["lines_handed_over"] = static_cast<double>(handOverMs.size());
+    state.counters["line_ms_mean"] = handOverMs.empty() ? 0 : sum / handOverMs.size();
+    state.counters["line_ms_max"] = handOverMs.empty() ? 0 : handOverMs.back();
+    if (host.sent != 0) {
+        state.SkipWithError("an answer came due during the measurement");
+    }
+}
+
+BENCHMARK(WaitingAnswers)
+    ->ArgNames({"answers"})
+    ->Arg(0)
+    ->Arg(1000)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,22 +1,26 @@
-// The conversation handler with a recording host and an IRC client that is not connected: every
-// send the handler makes then comes back through the client's OnError, so the number of those
-// reports is the number of sends.
+// The conversation handler with a recording host and time run by hand: every memo line, message
+// and join the handler makes is recorded with the moment it happened, and answers go out only
+// when the test moves the clock past their typing delay.
 #include "app/conversation.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "app/conversationtext.h"
 #include "app/userfiles.h"
+#include "platform/error.h"
 #include "platform/textfile.h"
 #include "profiles/profilefile.h"
+#include "tests/support/manualclock.h"
 #include "tests/support/scriptedclient.h"
 #include "tests/support/tempfolder.h"
 
@@ -30,38 +34,48 @@ std::vector<std::string> FileLines(const std::string& path) {
     return platform::SplitTextLines(ReadBytes(path));
 }
 
-// The window as the handler sees it: memo lines and waits are recorded; a test may act during a
-// wait, as the operator can.
+// A message the robot sent: to whom, what, and when on the test's clock.
+struct Message {
+    std::uint32_t at;
+    std::string target;
+    std::string text;
+    bool operator==(const Message&) const = default;
+};
+void PrintTo(const Message& m, std::ostream* out) {
+    *out << "{" << m.at << " ms, " << m.target << ", \"" << m.text << "\"}";
+}
+
+// What the window and the connection see of the handler.
 class RecordingHost : public app::ConversationHost {
   public:
-    RecordingHost() : RecordingHost(ownClient_) {}
-    explicit RecordingHost(irc::TIdIRC& client) : client_(client) {
-        client_.Events.OnError = [this](irc::TIdIRC&, irc::TIdIRCUser*, const std::string&,
-                                        const std::string& error) { sendErrors.push_back(error); };
-    }
+    explicit RecordingHost(const testsupport::ManualClock& clock) : clock_(clock) {}
     void AppendMemoLine(const std::string& line) override {
         if (onMemo) {
             onMemo(line);
         }
         memo.push_back(line);
     }
-    void WaitWithMessages(std::int32_t milliseconds) override {
-        waits.push_back(milliseconds);
-        if (duringWait) {
-            duringWait();
+    bool IsConnected() const override { return connected; }
+    void SendPrivMsg(const std::string& target, const std::string& text) override {
+        if (failSends > 0) {
+            --failSends;
+            throw platform::Error("Broken pipe");
         }
+        messages.push_back({clock_.Now(), target, text});
     }
-    irc::TIdIRC& Client() override { return client_; }
+    void JoinChannel(const std::string& channel, const std::string& key) override {
+        joins.push_back({channel, key});
+    }
 
     std::vector<std::string> memo;
-    std::vector<std::int32_t> waits;
-    std::vector<std::string> sendErrors;  // OnError reports: one per send while not connected
-    std::function<void()> duringWait;
+    std::vector<Message> messages;
+    std::vector<std::pair<std::string, std::string>> joins;  // channel, key
+    bool connected = true;
+    int failSends = 0;  // this many sends raise an error first
     std::function<void(const std::string&)> onMemo;
 
   private:
-    irc::TIdIRC ownClient_;
-    irc::TIdIRC& client_;
+    const testsupport::ManualClock& clock_;
 };
 
 // A base folder with a loaded profile "bot" and a small knowledge base: "hello" is topic 3,
@@ -95,12 +109,26 @@ class ConversationTest : public ::testing::Test {
         profiles::Profile(state.BaseDir, state.CurrentProfile).Write(setting, value);
     }
 
-    void Receive(const std::string& nick, const std::string& command, const std::string& content,
-                 app::ConversationHost* through = nullptr) {
+    void Receive(const std::string& nick, const std::string& command, const std::string& content) {
         irc::TIdIRCUser user;
         user.Nick = nick;
-        app::HandleReceivedLine(state, through != nullptr ? *through : host, &user, command,
-                                content);
+        conversation.HandleReceivedLine(&user, command, content);
+    }
+    // A private message to the robot.
+    void Ask(const std::string& nick, const std::string& text) {
+        Receive(nick, "PRIVMSG", "Parlomat :" + text);
+    }
+    // Lets every waiting answer come due.
+    void TypeEverything() { clock.Advance(std::numeric_limits<std::int32_t>::max()); }
+    // The texts sent to target, in order.
+    std::vector<std::string> TextsTo(const std::string& target) const {
+        std::vector<std::string> texts;
+        for (const auto& m : host.messages) {
+            if (m.target == target) {
+                texts.push_back(m.text);
+            }
+        }
+        return texts;
     }
 
     std::string LogPath(const std::string& nick) const {
@@ -111,7 +139,9 @@ class ConversationTest : public ::testing::Test {
     }
 
     app::AppState state;
-    RecordingHost host;
+    testsupport::ManualClock clock;
+    RecordingHost host{clock};
+    app::Conversation conversation{state, host, clock.Timers()};
 
   private:
     std::unique_ptr<testsupport::TempFolder> folder_;
@@ -135,8 +165,6 @@ int OpenHandlesTo(const std::string& path) {
     }
     return count;
 }
-
-constexpr const char* kNotConnected = "Not connected to server.";
 
 }  // namespace
 
@@ -195,9 +223,9 @@ TEST(ConversationText, typing_delay_is_clamped_to_32_bits) {
     }
 }
 
-TEST_F(ConversationTest, private_message_is_remembered_logged_delayed_and_answered) {
+TEST_F(ConversationTest, private_message_is_remembered_logged_and_answered_after_its_delay) {
     Set(Setting::CharTime, "7");
-    Receive("ann", "PRIVMSG", "Parlomat :hello");
+    Ask("ann", "hello");
 
     EXPECT_EQ(host.memo, std::vector<std::string>{"Parlomat :hello"});
     std::string expected;
@@ -205,21 +233,100 @@ TEST_F(ConversationTest, private_message_is_remembered_logged_delayed_and_answer
         expected += g == 3 ? "1\r\n" : "0\r\n";
     }
     EXPECT_EQ(ReadBytes(MemoryPath("ann")), expected);
-
-    const auto log = FileLines(LogPath("ann"));
-    ASSERT_EQ(log.size(), 2u);
+    // The query is logged on arrival; the answer is not said yet.
+    auto log = FileLines(LogPath("ann"));
+    ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
+    EXPECT_EQ(conversation.WaitingAnswers(), 1u);
+
+    // 7 ms for each of the 9 characters: not a millisecond earlier.
+    clock.Advance(62);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(FileLines(LogPath("ann")).size(), 1u);
+    clock.Advance(1);
+    EXPECT_EQ(host.messages, (std::vector<Message>{{63, "ann", "Hi there!"}}));
+    log = FileLines(LogPath("ann"));
+    ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(WithoutTime(log[1]), "<Parlomat> Hi there!");
-    EXPECT_EQ(host.waits, std::vector<std::int32_t>{7 * 9});
-    // Only the answer is sent (no mirrors by default).
-    EXPECT_EQ(host.sendErrors, std::vector<std::string>{kNotConnected});
+    EXPECT_EQ(conversation.WaitingAnswers(), 0u);
 
     // The same topic again is answered from the repeat list; the flag stays.
-    Receive("ann", "PRIVMSG", "Parlomat :hello");
+    Ask("ann", "hello");
+    TypeEverything();
+    EXPECT_EQ(TextsTo("ann"),
+              (std::vector<std::string>{"Hi there!", "We talked about that already."}));
     const auto again = FileLines(LogPath("ann"));
     ASSERT_EQ(again.size(), 4u);
     EXPECT_EQ(WithoutTime(again[3]), "<Parlomat> We talked about that already.");
     EXPECT_EQ(ReadBytes(MemoryPath("ann")), expected);
+}
+
+TEST_F(ConversationTest, each_user_is_answered_in_order_on_their_own_clock) {
+    struct Asked {
+        std::uint32_t at;
+        const char* nick;
+        const char* text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Asked> asked;
+        std::vector<Message> answered;
+    };
+    // CharTime 10: "Hi there!" types for 90 ms, "What do you mean?" for 170 ms.
+    const Case cases[] = {
+        {"one message", {{0, "ann", "hello"}}, {{90, "ann", "Hi there!"}}},
+        {"two quick messages go out in order, the second typed after the first went out",
+         {{0, "ann", "hello"}, {20, "ann", "zzz"}},
+         {{90, "ann", "Hi there!"}, {260, "ann", "What do you mean?"}}},
+        {"a message after the answer types from its own arrival",
+         {{0, "ann", "hello"}, {100, "ann", "zzz"}},
+         {{90, "ann", "Hi there!"}, {270, "ann", "What do you mean?"}}},
+        {"a short answer to another user does not wait for a long one",
+         {{0, "ann", "zzz"}, {30, "bob", "hello"}},
+         {{120, "bob", "Hi there!"}, {170, "ann", "What do you mean?"}}},
+        {"users asking at the same moment are answered at the same moment",
+         {{0, "ann", "hello"}, {0, "bob", "hello"}, {0, "cid", "hello"}},
+         {{90, "ann", "Hi there!"}, {90, "bob", "Hi there!"}, {90, "cid", "Hi there!"}}},
+        {"queues of two users interleave",
+         {{0, "ann", "hello"}, {0, "ann", "zzz"}, {10, "bob", "zzz"}, {10, "bob", "hello"}},
+         {{90, "ann", "Hi there!"},
+          {180, "bob", "What do you mean?"},
+          {260, "ann", "What do you mean?"},
+          {270, "bob", "Hi there!"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversationTest::TearDown();
+        ConversationTest::SetUp();
+        Set(Setting::CharTime, "10");
+        host.messages.clear();
+        const std::uint32_t start = clock.Now();
+        for (const auto& asked : c.asked) {
+            clock.Advance(start + asked.at - clock.Now());
+            Ask(asked.nick, asked.text);
+        }
+        TypeEverything();
+        std::vector<Message> answered = host.messages;
+        for (auto& m : answered) {
+            m.at -= start;
+        }
+        EXPECT_EQ(answered, c.answered);
+    }
+}
+
+TEST_F(ConversationTest, the_log_holds_queries_on_arrival_and_answers_when_they_go_out) {
+    Set(Setting::CharTime, "10");
+    Ask("ann", "hello");
+    Ask("ann", "zzz");
+    EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0) << "no log stays open while answers wait";
+    TypeEverything();
+    const auto log = FileLines(LogPath("ann"));
+    std::vector<std::string> lines;
+    for (const auto& line : log) {
+        lines.push_back(WithoutTime(line));
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"<ann> hello", "<ann> zzz", "<Parlomat> Hi there!",
+                                               "<Parlomat> What do you mean?"}));
 }
 
 TEST_F(ConversationTest, message_text_and_path_follow_command_and_target) {
@@ -243,17 +350,19 @@ TEST_F(ConversationTest, message_text_and_path_follow_command_and_target) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(app::UserDir(state.BaseDir, "ann"));
-        host.sendErrors.clear();
+        host.messages.clear();
         Receive("ann", c.command, c.content);
+        TypeEverything();
         if (c.logged == nullptr) {
             EXPECT_FALSE(fs::exists(app::UserDir(state.BaseDir, "ann")));
-            EXPECT_TRUE(host.sendErrors.empty());
+            EXPECT_TRUE(host.messages.empty());
             continue;
         }
         const auto log = FileLines(LogPath("ann"));
         ASSERT_EQ(log.size(), 2u);
         EXPECT_EQ(WithoutTime(log[0]), c.logged);
-        EXPECT_EQ(host.sendErrors.size(), 1u);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].target, "ann");
     }
 }
 
@@ -290,28 +399,35 @@ TEST_F(ConversationTest, debug_log_only_for_exactly_TRUE_and_before_the_memo) {
     }
 }
 
-TEST_F(ConversationTest, settings_are_read_again_after_the_typing_delay) {
+TEST_F(ConversationTest, settings_are_read_again_when_the_answer_goes_out) {
     Set(Setting::PasteQuerys, "TRUE");
     Set(Setting::NickName, "bot7");
-    host.duringWait = [this] {
-        // The operator saves new options while the robot is typing.
-        Set(Setting::NickName, "later");
-        Set(Setting::PasteQuerys, "FALSE");
-    };
-    Receive("ann", "PRIVMSG", "Parlomat :hello");
+    Set(Setting::CommandChannel, "#ops");
+    Set(Setting::CharTime, "1");
+    Ask("ann", "hello");
+    // The operator saves new options while the robot is typing.
+    Set(Setting::NickName, "later");
+    Set(Setting::PasteQuerys, "FALSE");
+    TypeEverything();
     const auto log = FileLines(LogPath("ann"));
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(WithoutTime(log[1]), "<later> Hi there!");
     // The query mirror and the answer went out; the answer mirror was switched off in between.
-    EXPECT_EQ(host.sendErrors.size(), 2u);
+    EXPECT_EQ(host.messages, (std::vector<Message>{{0, "#ops", app::QueryMirror("ann", "hello")},
+                                                   {9, "ann", "Hi there!"}}));
 
-    host.sendErrors.clear();
-    host.duringWait = [this] { Set(Setting::PasteQuerys, "TRUE"); };
-    Receive("ann", "PRIVMSG", "Parlomat :hi");
-    EXPECT_EQ(host.sendErrors.size(), 2u);  // answer mirror and answer
+    host.messages.clear();
+    Ask("ann", "hello");
+    Set(Setting::PasteQuerys, "TRUE");
+    Set(Setting::CommandChannel, "#elsewhere");
+    TypeEverything();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].target, "#elsewhere");
+    EXPECT_EQ(host.messages[0].text, app::AnswerMirror("ann", "We talked about that already."));
+    EXPECT_EQ(host.messages[1].target, "ann");
 }
 
-TEST_F(ConversationTest, typing_delay_is_char_time_times_answer_length) {
+TEST_F(ConversationTest, typing_delay_is_char_time_times_answer_length_read_on_arrival) {
     struct Case {
         const char* name;
         const char* charTime;  // nullptr: key missing
@@ -321,7 +437,7 @@ TEST_F(ConversationTest, typing_delay_is_char_time_times_answer_length) {
         {"default 300", nullptr, 300 * 9},
         {"zero", "0", 0},
         {"signed", "+2", 18},
-        {"negative", "-1", -9},
+        {"negative goes out at once", "-1", 0},
         {"clamped", "2147483647", std::numeric_limits<std::int32_t>::max()},
     };
     for (const auto& c : cases) {
@@ -331,24 +447,36 @@ TEST_F(ConversationTest, typing_delay_is_char_time_times_answer_length) {
             Set(Setting::CharTime, c.charTime);
         }
         fs::remove_all(app::UserDir(state.BaseDir, "ann"));
-        host.waits.clear();
-        Receive("ann", "PRIVMSG", "Parlomat :hello");
-        EXPECT_EQ(host.waits, std::vector<std::int32_t>{c.wait});
+        host.messages.clear();
+        Ask("ann", "hello");
+        // A change after arrival does not move the answer.
+        Set(Setting::CharTime, "5");
+        if (c.wait > 0) {
+            clock.Advance(static_cast<std::uint32_t>(c.wait) - 1);
+            EXPECT_TRUE(host.messages.empty());
+            clock.Advance(1);
+        } else {
+            clock.Advance(0);
+        }
+        EXPECT_EQ(TextsTo("ann"), std::vector<std::string>{"Hi there!"});
     }
 }
 
 TEST_F(ConversationTest, bad_char_time_logs_and_mirrors_the_query_then_stops) {
     Set(Setting::CharTime, "abc");
     Set(Setting::PasteQuerys, "TRUE");
-    Receive("ann", "PRIVMSG", "Parlomat :hello");
+    Ask("ann", "hello");
+    TypeEverything();
 
     EXPECT_EQ(host.memo, (std::vector<std::string>{"Parlomat :hello",
                                                    "*** 'abc' is not a valid integer value"}));
     const auto log = FileLines(LogPath("ann"));
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
-    EXPECT_TRUE(host.waits.empty());
-    EXPECT_EQ(host.sendErrors.size(), 1u) << "only the query mirror may go out";
+    EXPECT_EQ(conversation.WaitingAnswers(), 0u);
+    EXPECT_EQ(host.messages,
+              (std::vector<Message>{{0, "#Parlo-M4T", app::QueryMirror("ann", "hello")}}))
+        << "only the query mirror may go out";
     // The flag set by the reply stays saved.
     EXPECT_EQ(app::MemoryFileBytes([] {
                   engine::UsedFlags f;
@@ -361,11 +489,12 @@ TEST_F(ConversationTest, bad_char_time_logs_and_mirrors_the_query_then_stops) {
     Set(Setting::CharTime, "0");
     Set(Setting::PasteQuerys, "FALSE");
     host.memo.clear();
-    host.sendErrors.clear();
-    Receive("ann", "PRIVMSG", "Parlomat :what");
+    host.messages.clear();
+    Ask("ann", "what");
+    TypeEverything();
     EXPECT_EQ(host.memo, std::vector<std::string>{"Parlomat :what"});
     EXPECT_EQ(FileLines(LogPath("ann")).size(), 3u);
-    EXPECT_EQ(host.sendErrors.size(), 1u);
+    EXPECT_EQ(TextsTo("ann"), std::vector<std::string>{"What do you mean?"});
 }
 
 TEST_F(ConversationTest, errors_end_the_line_with_one_memo_line) {
@@ -375,7 +504,6 @@ TEST_F(ConversationTest, errors_end_the_line_with_one_memo_line) {
         const char* message;
         std::string memoError;
         bool memoryWritten;
-        std::size_t logLines;
     };
     const Case cases[] = {
         {"empty fallback list stops before logging",
@@ -383,12 +511,12 @@ TEST_F(ConversationTest, errors_end_the_line_with_one_memo_line) {
              s.Knowledge.Clear();
              s.Knowledge.AddKeyword(3, "hello");
          },
-         "zzz", "*** List index out of bounds (0)", true, 0},
+         "zzz", "*** List index out of bounds (0)", true},
         {"reaction that is not a number", [](app::AppState&) {}, "broken",
-         "*** 'ten' is not a valid integer value", true, 0},
+         "*** 'ten' is not a valid integer value", true},
         {"memory folder blocked by a file",
          [](app::AppState& s) { std::ofstream(s.BaseDir + "ann") << "x"; }, "hello",
-         "*** Not a directory", false, 0},
+         "*** Not a directory", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -396,62 +524,140 @@ TEST_F(ConversationTest, errors_end_the_line_with_one_memo_line) {
         ConversationTest::SetUp();
         c.arrange(state);
         host.memo.clear();
-        host.sendErrors.clear();
-        host.waits.clear();
-        Receive("ann", "PRIVMSG", std::string("Parlomat :") + c.message);
+        host.messages.clear();
+        Ask("ann", c.message);
+        TypeEverything();
 
         ASSERT_EQ(host.memo.size(), 2u);
         EXPECT_EQ(host.memo[1], c.memoError);
         EXPECT_EQ(fs::is_regular_file(MemoryPath("ann")), c.memoryWritten);
         EXPECT_FALSE(fs::exists(LogPath("ann")));
-        EXPECT_TRUE(host.waits.empty());
-        EXPECT_TRUE(host.sendErrors.empty()) << "no answer may be sent after an error";
+        EXPECT_EQ(conversation.WaitingAnswers(), 0u);
+        EXPECT_TRUE(host.messages.empty()) << "no answer may be sent after an error";
     }
 }
 
-TEST_F(ConversationTest, empty_answer_is_still_logged_and_sent) {
+TEST_F(ConversationTest, empty_answer_is_still_logged_and_sent_at_once) {
     Set(Setting::CharTime, "300");
-    Receive("ann", "PRIVMSG", "Parlomat :empty");
+    Ask("ann", "empty");
+    clock.Advance(0);
     const auto log = FileLines(LogPath("ann"));
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(WithoutTime(log[1]), "<Parlomat> ");
-    EXPECT_EQ(host.waits, std::vector<std::int32_t>{0});
-    EXPECT_EQ(host.sendErrors.size(), 1u);
+    EXPECT_EQ(host.messages, (std::vector<Message>{{0, "ann", ""}}));
 }
 
 TEST_F(ConversationTest, hostile_nick_stays_inside_base_dir) {
-    Receive("../evil", "PRIVMSG", "Parlomat :hello");
+    Ask("../evil", "hello");
+    TypeEverything();
     EXPECT_FALSE(fs::exists(fs::path(state.BaseDir).parent_path().parent_path() / "evil"));
     const auto log = FileLines(state.BaseDir + "..%2Fevil/..%2Fevil.log");
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(WithoutTime(log[0]), "<../evil> hello");
+    EXPECT_EQ(TextsTo("../evil"), std::vector<std::string>{"Hi there!"});
+}
+
+TEST_F(ConversationTest, answers_given_up_are_neither_sent_nor_logged_and_are_counted_once) {
+    struct Case {
+        const char* name;
+        std::function<void()> giveUp;
+    };
+    const Case cases[] = {
+        {"offline or the window closing",
+         [this] { EXPECT_EQ(conversation.DropWaitingAnswers(), 3u); }},
+        {"the connection gone when the first comes due", [this] { host.connected = false; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversationTest::TearDown();
+        ConversationTest::SetUp();
+        Set(Setting::CharTime, "10");
+        host.memo.clear();
+        host.messages.clear();
+        host.connected = true;
+        Ask("ann", "hello");
+        Ask("ann", "zzz");
+        Ask("bob", "hello");
+        clock.Advance(50);
+        c.giveUp();
+        TypeEverything();
+
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_EQ(std::count(host.memo.begin(), host.memo.end(), "*** 3 answers not sent"), 1);
+        EXPECT_EQ(conversation.WaitingAnswers(), 0u);
+        EXPECT_EQ(FileLines(LogPath("ann")).size(), 2u) << "only the two queries";
+        EXPECT_EQ(FileLines(LogPath("bob")).size(), 1u);
+    }
+}
+
+TEST_F(ConversationTest, after_answers_were_given_up_the_conversation_goes_on) {
+    Set(Setting::CharTime, "10");
+    Ask("ann", "hello");
+    conversation.DropWaitingAnswers();
+
+    // Nothing waiting: nothing to tell.
+    const auto memoLines = host.memo.size();
+    EXPECT_EQ(conversation.DropWaitingAnswers(), 0u);
+    EXPECT_EQ(host.memo.size(), memoLines);
+
+    // The topic was remembered when the message arrived; the next answer goes out as usual.
+    Ask("ann", "hello");
+    TypeEverything();
+    EXPECT_EQ(host.messages, (std::vector<Message>{{290, "ann", "We talked about that already."}}));
+}
+
+TEST_F(ConversationTest, a_failed_send_costs_that_answer_only) {
+    Set(Setting::CharTime, "10");
+    Ask("ann", "hello");
+    Ask("ann", "zzz");
+    host.failSends = 1;
+    TypeEverything();
+    EXPECT_EQ(host.memo.back(), "*** Broken pipe");
+    EXPECT_EQ(host.messages, (std::vector<Message>{{260, "ann", "What do you mean?"}}));
 }
 
 TEST_F(ConversationTest, join_is_obeyed_only_from_exactly_the_command_channel) {
+    using Join = std::pair<std::string, std::string>;
     struct Case {
         const char* name;
         const char* commandChannel;  // nullptr: the default "#Parlo-M4T"
         const char* command;
         const char* content;
-        bool joins;
+        std::vector<Join> joins;
     };
     const Case cases[] = {
-        {"channel message", nullptr, "PRIVMSG", "#Parlo-M4T :!JOIN #other key", true},
-        {"notice to the channel", nullptr, "NOTICE", "#Parlo-M4T :!join #other", true},
-        {"topic change", nullptr, "TOPIC", "#Parlo-M4T :!join #other", true},
-        {"mixed case word", "#ops", "PRIVMSG", "#ops :!JoIn #x", true},
-        {"no channel word still joins", "#ops", "PRIVMSG", "#ops :!join", true},
-        {"channel that only begins with the name", nullptr, "PRIVMSG", "#Parlo-M4Tx :!join #other",
-         false},
-        {"channel name in another case", nullptr, "PRIVMSG", "#parlo-m4t :!join #other", false},
-        {"empty setting obeys nobody", "", "PRIVMSG", "#any :!join #other", false},
-        {"empty setting, empty target", "", "NOTICE", " :!join #other", false},
-        {"other first word", nullptr, "PRIVMSG", "#Parlo-M4T :hello !join #other", false},
-        {"word glued to more", nullptr, "PRIVMSG", "#Parlo-M4T :!joinx #other", false},
-        {"leading blank makes an empty first word", nullptr, "PRIVMSG", "#Parlo-M4T : !join #other",
-         false},
-        {"non-ASCII letters are not folded", nullptr, "PRIVMSG", "#Parlo-M4T :!J\xD6IN #x", false},
-        {"numeric line", nullptr, "332", "Parlomat #Parlo-M4T :!join #other", false},
+        {"channel message with key",
+         nullptr,
+         "PRIVMSG",
+         "#Parlo-M4T :!JOIN #other key",
+         {{"#other", "key"}}},
+        {"notice to the channel", nullptr, "NOTICE", "#Parlo-M4T :!join #other", {{"#other", ""}}},
+        {"topic change", nullptr, "TOPIC", "#Parlo-M4T :!join #other", {{"#other", ""}}},
+        {"mixed case word", "#ops", "PRIVMSG", "#ops :!JoIn #x", {{"#x", ""}}},
+        {"words after the key are ignored",
+         nullptr,
+         "PRIVMSG",
+         "#Parlo-M4T :!join #a k more words",
+         {{"#a", "k"}}},
+        {"no channel word still joins", "#ops", "PRIVMSG", "#ops :!join", {{"", ""}}},
+        {"content without colon is all words", nullptr, "PRIVMSG", "#Parlo-M4T !join", {}},
+        {"channel that only begins with the name",
+         nullptr,
+         "PRIVMSG",
+         "#Parlo-M4Tx :!join #other",
+         {}},
+        {"channel name in another case", nullptr, "PRIVMSG", "#parlo-m4t :!join #other", {}},
+        {"empty setting obeys nobody", "", "PRIVMSG", "#any :!join #other", {}},
+        {"empty setting, empty target", "", "NOTICE", " :!join #other", {}},
+        {"other first word", nullptr, "PRIVMSG", "#Parlo-M4T :hello !join #other", {}},
+        {"word glued to more", nullptr, "PRIVMSG", "#Parlo-M4T :!joinx #other", {}},
+        {"leading blank makes an empty first word",
+         nullptr,
+         "PRIVMSG",
+         "#Parlo-M4T : !join #other",
+         {}},
+        {"non-ASCII letters are not folded", nullptr, "PRIVMSG", "#Parlo-M4T :!J\xD6IN #x", {}},
+        {"numeric line", nullptr, "332", "Parlomat #Parlo-M4T :!join #other", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,28 +665,48 @@ TEST_F(ConversationTest, join_is_obeyed_only_from_exactly_the_command_channel) {
         if (c.commandChannel != nullptr) {
             Set(Setting::CommandChannel, c.commandChannel);
         }
-        host.sendErrors.clear();
+        host.joins.clear();
         Receive("eve", c.command, c.content);
-        EXPECT_EQ(host.sendErrors.size(), c.joins ? 1u : 0u);
+        EXPECT_EQ(host.joins, c.joins);
+        EXPECT_EQ(conversation.WaitingAnswers(), 0u);
         EXPECT_FALSE(fs::exists(app::UserDir(state.BaseDir, "eve")));
     }
 }
 
 TEST_F(ConversationTest, join_in_private_is_answered_and_nothing_joined) {
-    Receive("eve", "PRIVMSG", "Parlomat :!join #other key");
+    Ask("eve", "!join #other key");
+    TypeEverything();
     const auto log = FileLines(LogPath("eve"));
     ASSERT_EQ(log.size(), 2u);
     EXPECT_EQ(WithoutTime(log[0]), "<eve> !join #other key");
     EXPECT_EQ(WithoutTime(log[1]), "<Parlomat> What do you mean?");
-    EXPECT_EQ(host.sendErrors.size(), 1u) << "only the answer";
+    EXPECT_TRUE(host.joins.empty());
+    EXPECT_EQ(TextsTo("eve"), std::vector<std::string>{"What do you mean?"});
     EXPECT_EQ(FileLines(state.BaseDir + "UnknownReply.log"),
               std::vector<std::string>{"!join #other key"});
 }
 
 namespace {
 
-// The same with a client connected to a scripted server, so that the lines on the wire can be
-// compared byte for byte.
+// The handler's sends through a real client connected to a scripted server, so that the lines on
+// the wire can be compared byte for byte.
+class ClientHost : public app::ConversationHost {
+  public:
+    explicit ClientHost(irc::TIdIRC& client) : client_(client) {}
+    void AppendMemoLine(const std::string& line) override { memo.push_back(line); }
+    bool IsConnected() const override { return client_.IsConnected(); }
+    void SendPrivMsg(const std::string& target, const std::string& text) override {
+        client_.SendPrivMsg(target, text);
+    }
+    void JoinChannel(const std::string& channel, const std::string& key) override {
+        client_.JoinChannel(channel, key);
+    }
+    std::vector<std::string> memo;
+
+  private:
+    irc::TIdIRC& client_;
+};
+
 class ConversationWireTest : public ConversationTest {
   protected:
     void SetUp() override {
@@ -490,7 +716,9 @@ class ConversationWireTest : public ConversationTest {
     }
     void ReceiveOnWire(const std::string& nick, const std::string& command,
                        const std::string& content) {
-        Receive(nick, command, content, &wire);
+        irc::TIdIRCUser user;
+        user.Nick = nick;
+        wire.HandleReceivedLine(&user, command, content);
     }
     // What the handler sent, registration left out.
     std::vector<std::string> Sent() const {
@@ -499,7 +727,8 @@ class ConversationWireTest : public ConversationTest {
     }
 
     testsupport::ScriptedClient scripted;
-    RecordingHost wire{scripted.client};
+    ClientHost wireHost{scripted.client};
+    app::Conversation wire{state, wireHost, clock.Timers()};
     std::size_t registration = 0;
 };
 
@@ -509,25 +738,20 @@ TEST_F(ConversationWireTest, mirrors_go_to_the_command_channel_around_the_delay_
     Set(Setting::PasteQuerys, "TRUE");
     Set(Setting::CommandChannel, "#ops");
     Set(Setting::CharTime, "5");
-    std::vector<std::string> sentDuringWait;
-    int logHandlesDuringWait = 0;
-    wire.duringWait = [&] {
-        sentDuringWait = Sent();
-        logHandlesDuringWait = OpenHandlesTo(LogPath("ann"));
-    };
     ReceiveOnWire("ann", "PRIVMSG", "Parlomat :hello");
 
     const std::string queryMirror = "PRIVMSG #ops :" + app::QueryMirror("ann", "hello");
-    EXPECT_EQ(sentDuringWait, std::vector<std::string>{queryMirror});
+    EXPECT_EQ(Sent(), std::vector<std::string>{queryMirror});
+    clock.Advance(44);
+    EXPECT_EQ(Sent(), std::vector<std::string>{queryMirror});
+    clock.Advance(1);
     EXPECT_EQ(Sent(), (std::vector<std::string>{
                           queryMirror,
                           "PRIVMSG #ops :" + app::AnswerMirror("ann", "Hi there!"),
                           "PRIVMSG ann :Hi there!",
                       }));
-    EXPECT_EQ(wire.waits, std::vector<std::int32_t>{45});
-    EXPECT_EQ(logHandlesDuringWait, 1) << "the log is held open across the delay";
     EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0);
-    EXPECT_TRUE(wire.sendErrors.empty());
+    EXPECT_EQ(wireHost.memo, std::vector<std::string>{"Parlomat :hello"});
 }
 
 TEST_F(ConversationWireTest, join_sends_channel_and_key_words) {
@@ -539,31 +763,25 @@ TEST_F(ConversationWireTest, join_sends_channel_and_key_words) {
     const Case cases[] = {
         {"channel and key", "#Parlo-M4T :!JOIN #other key", "JOIN #other key"},
         {"channel only", "#Parlo-M4T :!join #other", "JOIN #other"},
-        {"words after the key are ignored", "#Parlo-M4T :!join #a k more words", "JOIN #a k"},
         {"no channel word", "#Parlo-M4T :!join", "JOIN "},
-        {"content without colon is all words", "#Parlo-M4T !join", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::size_t before = Sent().size();
         ReceiveOnWire("eve", "PRIVMSG", c.content);
         const auto sent = Sent();
-        if (c.sent == nullptr) {
-            EXPECT_EQ(sent.size(), before);
-        } else {
-            ASSERT_EQ(sent.size(), before + 1);
-            EXPECT_EQ(sent.back(), c.sent);
-        }
+        ASSERT_EQ(sent.size(), before + 1);
+        EXPECT_EQ(sent.back(), c.sent);
     }
 }
 
-TEST_F(ConversationWireTest, failing_send_ends_the_line_with_the_log_closed) {
+TEST_F(ConversationWireTest, failing_send_ends_that_answer_with_the_log_closed) {
     struct Case {
         const char* name;
         bool paste;
         int failAtSend;  // index of the handler's first send that fails
         std::size_t logLines;
-        std::size_t waits;
+        std::size_t waiting;  // answers waiting right after the message
     };
     const Case cases[] = {
         {"answer fails", false, 0, 2, 1},
@@ -576,34 +794,32 @@ TEST_F(ConversationWireTest, failing_send_ends_the_line_with_the_log_closed) {
         Set(Setting::PasteQuerys, c.paste ? "TRUE" : "FALSE");
         scripted.network.script.failWriteAt = static_cast<int>(registration) + c.failAtSend;
         scripted.Connect();  // a fresh connection with the new script
-        wire.memo.clear();
-        wire.waits.clear();
+        wireHost.memo.clear();
         ReceiveOnWire("ann", "PRIVMSG", "Parlomat :hello");
+        EXPECT_EQ(wire.WaitingAnswers(), c.waiting);
+        TypeEverything();
 
-        ASSERT_EQ(wire.memo.size(), 2u);
-        EXPECT_EQ(wire.memo[1].rfind("*** ", 0), 0u) << wire.memo[1];
+        ASSERT_EQ(wireHost.memo.size(), 2u);
+        EXPECT_EQ(wireHost.memo[1].rfind("*** ", 0), 0u) << wireHost.memo[1];
         EXPECT_EQ(FileLines(LogPath("ann")).size(), c.logLines);
-        EXPECT_EQ(wire.waits.size(), c.waits);
         EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0) << "the log was left open";
     }
 }
 
-TEST_F(ConversationWireTest, server_closing_during_the_delay_costs_only_the_answer) {
+TEST_F(ConversationWireTest, server_closing_during_the_delay_drops_the_answer_unsaid) {
     Set(Setting::PasteQuerys, "TRUE");
     Set(Setting::CharTime, "1");
-    wire.duringWait = [&] {
-        scripted.Server().ServerClose();
-        scripted.PumpUntil([&] { return !scripted.client.IsConnected(); });
-    };
     ReceiveOnWire("ann", "PRIVMSG", "Parlomat :hello");
+    scripted.Server().ServerClose();
+    ASSERT_TRUE(scripted.PumpUntil([&] { return !scripted.client.IsConnected(); }));
+    TypeEverything();
 
-    EXPECT_FALSE(scripted.client.IsConnected());
     const auto log = FileLines(LogPath("ann"));
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(WithoutTime(log[1]), "<Parlomat> Hi there!");
-    // The query mirror went out; the answer mirror and the answer were reported as not sent.
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
+    // The query mirror went out; neither the answer mirror nor the answer was tried.
     EXPECT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(wire.sendErrors, (std::vector<std::string>{kNotConnected, kNotConnected}));
-    EXPECT_EQ(wire.memo, std::vector<std::string>{"Parlomat :hello"});
+    EXPECT_EQ(wireHost.memo,
+              (std::vector<std::string>{"Parlomat :hello", "*** 1 answers not sent"}));
     EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0);
 }

@@ -139,10 +139,17 @@ TEST(RobotEndToEnd, ctcp_version_in_private_gets_the_engine_answer_and_the_compo
     auto ann = rig.Connect("ann");
     ann->SendLine(std::string("PRIVMSG ") + kRobotNick + " :\x01VERSION\x01");
 
-    EXPECT_EQ(rig.AwaitFromRobot(*ann, "PRIVMSG", "ann"), "What do you mean?");
-    const auto notice = rig.AwaitFromRobot(*ann, "NOTICE", "ann");
-    ASSERT_TRUE(notice.has_value());
-    EXPECT_EQ(notice->rfind("\x01VERSION ", 0), 0u) << *notice;
+    // The component's notice goes out while the line is handled, the robot's answer once its
+    // typing delay has passed: both arrive, whichever comes first.
+    ASSERT_TRUE(rig.PumpUntil([&] {
+        ann->WaitForLine([](const std::string&) { return false; }, 3ms);
+        return !RobotLinesTo(*ann, "PRIVMSG", "ann").empty() &&
+               !RobotLinesTo(*ann, "NOTICE", "ann").empty();
+    }));
+    EXPECT_EQ(RobotLinesTo(*ann, "PRIVMSG", "ann"), std::vector<std::string>{"What do you mean?"});
+    const auto notices = RobotLinesTo(*ann, "NOTICE", "ann");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].rfind("\x01VERSION ", 0), 0u) << notices[0];
     EXPECT_EQ(ReadLines(rig.BaseDir() + "UnknownReply.log"),
               std::vector<std::string>{"\x01VERSION\x01"});
     const auto log = ReadLines(rig.UserFile("ann", "ann.log"));
@@ -247,50 +254,51 @@ TEST(RobotEndToEnd, server_going_away_during_the_typing_delay_is_survived) {
     ann->SendLine(std::string("PRIVMSG ") + kRobotNick + " :hello");
     ASSERT_TRUE(rig.PumpUntil([&] { return stopped; }));
     ASSERT_TRUE(rig.PumpUntil([&] { return !rig.Form().IRCClient.IsConnected(); }, 15s));
-    rig.PumpFor(200ms);
+    rig.PumpFor(1200ms);  // past the 900 ms the answer would have taken
 
-    // Handled once, logged once, and the operator is told that reading ended.
+    // Handled once; the answer was never said, so the log does not claim it; the operator is
+    // told that reading ended and that the answer was not sent.
     const auto log = ReadLines(rig.UserFile("ann", "ann.log"));
-    ASSERT_EQ(log.size(), 2u);
+    ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
-    EXPECT_EQ(WithoutTime(log[1]), "<Parlomat> Hi there!");
     EXPECT_EQ(ReadBytes(rig.UserFile("ann", "memory.PM2")), MemoryWithFlags({3}));
     const auto memo = rig.MemoLines();
     EXPECT_EQ(std::count(memo.begin(), memo.end(), "Parlomat :hello"), 1);
+    EXPECT_EQ(std::count(memo.begin(), memo.end(), "*** 1 answers not sent"), 1);
     EXPECT_TRUE(std::any_of(memo.begin(), memo.end(), [](const std::string& l) {
-        return l.rfind("*** ", 0) == 0;
+        return l.rfind("*** Connection Closed Gracefully.", 0) == 0;
     })) << "the end of the connection is not shown";
 }
 
-TEST(RobotEndToEnd, closing_the_window_during_the_typing_delay_finishes_the_answer_safely) {
+TEST(RobotEndToEnd, closing_the_window_during_the_typing_delay_gives_up_the_answer_at_once) {
     RobotRig rig({{Setting::CharTime, "200"}});
     REQUIRE_RIG(rig);
     auto ann = rig.Connect("ann");
 
     // The operator closes the window while the robot is typing its 9 characters (1.8 s).
-    bool closeAsked = false;
-    bool closed = false;
     ann->SendLine(std::string("PRIVMSG ") + kRobotNick + " :hello");
-    ASSERT_TRUE(rig.PumpUntil([&] {
-        if (!closeAsked && fs::exists(rig.UserFile("ann", "ann.log"))) {
-            closeAsked = true;
-            QTimer::singleShot(100, [&] {
-                rig.Form().close();
-                closed = true;
-            });
-        }
-        return closed;
-    }));
-    const auto closedAt = Clock::now();
-    ASSERT_TRUE(
-        rig.PumpUntil([&] { return ReadLines(rig.UserFile("ann", "ann.log")).size() == 2; }, 15s));
-    rig.PumpFor(300ms);
-    EXPECT_LT(Milliseconds(Clock::now() - closedAt), 10000);
-
-    const auto log = ReadLines(rig.UserFile("ann", "ann.log"));
-    ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(WithoutTime(log[1]), "<Parlomat> Hi there!");
+    ASSERT_TRUE(rig.PumpUntil([&] { return fs::exists(rig.UserFile("ann", "ann.log")); }));
+    rig.PumpFor(100ms);
+    const auto closing = Clock::now();
+    rig.Form().close();
+    const auto closeTook = Clock::now() - closing;
+    // The quit is answered by the server closing the connection, which the close request sees
+    // because reception goes on: far sooner than its 5 s last resort.
+    EXPECT_LT(Milliseconds(closeTook), 2500);
     EXPECT_FALSE(rig.Form().IRCClient.IsConnected());
+    EXPECT_FALSE(rig.Form().isVisible());
+
+    // Past the moment the answer was due: nothing came, nothing was logged as said.
+    rig.PumpFor(2000ms);
+    EXPECT_EQ(ann->WaitForLine(
+                  [](const std::string& l) { return FromRobot(l) && TextOf(l, "PRIVMSG", "ann"); },
+                  100ms),
+              std::nullopt);
+    const auto log = ReadLines(rig.UserFile("ann", "ann.log"));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
+    const auto memo = rig.MemoLines();
+    EXPECT_EQ(std::count(memo.begin(), memo.end(), "*** 1 answers not sent"), 1);
 }
 
 TEST(RobotEndToEnd, debug_mode_logs_the_content_of_every_received_line_in_order) {

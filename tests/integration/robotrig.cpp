@@ -20,14 +20,14 @@ namespace robottest {
 
 using profiles::Setting;
 
-RobotRig::RobotRig(std::map<Setting, std::string> settings) {
+RobotRig::RobotRig(std::map<Setting, std::string> settings,
+                   testsupport::NgircdOptions serverOptions) {
     folder_.WriteFile("KeyWords.PM2", kKeyWords);
     folder_.WriteFile("Answers.PM2", kAnswers);
     folder_.WriteFile("Reactions.PM2", kReactions);
 
-    testsupport::NgircdOptions options;
-    options.motd = true;  // the robot joins its command channel at the end of the greeting
-    server_ = std::make_unique<testsupport::NgircdServer>(options);
+    serverOptions.motd = true;  // the robot joins its command channel at the end of the greeting
+    server_ = std::make_unique<testsupport::NgircdServer>(serverOptions);
     if (!server_->Started()) {
         failure_ = "ngircd: " + server_->Error();
         return;

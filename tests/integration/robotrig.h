@@ -46,8 +46,10 @@ struct SentLine {
 class RobotRig {
   public:
     // Settings written into the profile over the rig's own (server, port, nick, channel,
-    // CharTime "0").
-    explicit RobotRig(std::map<profiles::Setting, std::string> settings = {});
+    // CharTime "0"). The server always sends a message of the day, whose end makes the robot
+    // join its command channel.
+    explicit RobotRig(std::map<profiles::Setting, std::string> settings = {},
+                      testsupport::NgircdOptions serverOptions = {});
     ~RobotRig();
     RobotRig(const RobotRig&) = delete;
     RobotRig& operator=(const RobotRig&) = delete;

@@ -108,7 +108,8 @@ bool NgircdServer::StartOnce() {
     config << "[Limits]\n"
            << "\tMaxConnectionsIP = 0\n"
            << "\tMaxPenaltyTime = 0\n"  // no flood penalty: tests send quickly
-           << "\tPingTimeout = 120\n"
+           << "\tPingTimeout = " << options_.pingTimeout << "\n"
+           << "\tPongTimeout = " << options_.pongTimeout << "\n"
            << "[Options]\n"
            << "\tPAM = no\n"
            << "\tIdent = no\n"

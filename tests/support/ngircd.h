@@ -15,6 +15,10 @@ struct NgircdOptions {
     // Global connection password (PASS); empty: none.
     std::string password;
     std::string serverName = "irc.parlo.test";
+    // Seconds of silence from a client before the server sends it a PING, and seconds it then
+    // waits for the PONG before it drops the client. The server takes no less than 5 for either.
+    int pingTimeout = 120;
+    int pongTimeout = 20;
 };
 
 class NgircdServer {
