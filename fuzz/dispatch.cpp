@@ -167,8 +167,8 @@ TIdIRC& Client() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TIdIRC& client = Client();
-    // Names lists keep their records until the next connection; keep the tables to a size where
-    // linear lookups stay quick, as a reconnect would.
+    // Names lists keep their records until the next connection; empty the tables now and then,
+    // as a reconnect would, so that a long run keeps its memory bounded.
     if (client.Users.Count() > 2000 || client.Channels.Count() > 200) {
         client.Channels.Clear();
         client.Users.Clear();

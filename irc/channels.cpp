@@ -13,22 +13,8 @@ TIdIRCChannel::TIdIRCChannel(TIdIRC* owner, std::string name, TIdIRCOnChannelUpd
     : owner(owner), Name(std::move(name)), onUpdate_(std::move(onUpdate)) {}
 
 int TIdIRCChannel::IndexOfMember(std::string_view nick) const {
-    const std::uint32_t key = NameKey(nick);
-    const std::size_t count = Members.size();
-    std::size_t i = 0;
-    // Four keys at a time: a names list asks this for every entry, and most members differ.
-    for (; i + 4 <= count; i += 4) {
-        int hit = 0;
-        for (std::size_t j = 0; j < 4; ++j)
-            hit |= static_cast<int>(Members[i + j].Key == key);
-        if (hit != 0)
-            break;
-    }
-    for (; i < count; ++i) {
-        if (Members[i].Key == key && SameName(Members[i].Nick, nick))
-            return static_cast<int>(i);
-    }
-    return -1;
+    const std::size_t index = Members.IndexOf(nick);
+    return index == std::string_view::npos ? -1 : static_cast<int>(index);
 }
 
 void TIdIRCChannel::RaiseUpdate(TIdIRCChannelUpdateType type, TIdIRCUser* user, int info) {
@@ -75,16 +61,16 @@ void TIdIRCChannel::AddMember(std::string_view entry, std::string_view address) 
     // would also pin the servers' record (the one with the empty nick) for good.
     if (entry.empty())
         return;
-    if (IndexOfMember(entry) >= 0)
+    if (Members.FirstSlot(entry) != TIdIRCMembers::kNoSlot)
         return;
     owner->Users.Acquire(entry, address);  // the member's lasting reference
-    Members.push_back(TIdIRCMember{std::string(entry), flags});
+    Members.Append(TIdIRCMember{std::string(entry), flags});
 }
 
 void TIdIRCChannel::MemberJoined(TIdIRCUser* user) {
-    if (user == nullptr || IndexOfMember(user->Nick) >= 0)
+    if (user == nullptr || Members.FirstSlot(user->Nick) != TIdIRCMembers::kNoSlot)
         return;
-    Members.push_back(TIdIRCMember{user->Nick, 0});
+    Members.Append(TIdIRCMember{user->Nick, 0});
     RaiseUpdate(cuJoin, user, static_cast<int>(Members.size()) - 1);
 }
 
@@ -95,14 +81,15 @@ namespace {
 void RemoveMember(TIdIRCChannel& channel, TIdIRCUser* user, TIdIRCChannelUpdateType type) {
     if (user == nullptr)
         return;
-    const int index = channel.IndexOfMember(user->Nick);
-    if (index < 0)
+    const auto slot = channel.Members.FirstSlot(user->Nick);
+    if (slot == TIdIRCMembers::kNoSlot)
         return;
-    channel.RaiseUpdate(type, user, index);
-    // The handler may have changed the list; never erase past its end.
-    if (static_cast<std::size_t>(index) < channel.Members.size()) {
-        channel.Members.erase(channel.Members.begin() + index);
-    }
+    const std::size_t index = channel.Members.PositionOf(slot);
+    channel.RaiseUpdate(type, user, static_cast<int>(index));
+    // The handler may have changed the list: the member at that position goes, and none when
+    // the list has become shorter.
+    if (index < channel.Members.size())
+        channel.Members.Erase(channel.Members.SlotAt(index));
 }
 
 }  // namespace
@@ -120,13 +107,12 @@ void TIdIRCChannel::MemberQuit(TIdIRCUser* user) {
 void TIdIRCChannel::RenameMember(TIdIRCUser* user, std::string_view newNick) {
     if (user == nullptr)
         return;
-    const int index = IndexOfMember(user->Nick);
-    if (index < 0)
+    const auto slot = Members.FirstSlot(user->Nick);
+    if (slot == TIdIRCMembers::kNoSlot)
         return;
-    TIdIRCMember& member = Members[static_cast<std::size_t>(index)];
-    member.Nick.assign(newNick);
-    member.Key = NameKey(member.Nick);
-    RaiseUpdate(cuNick, user, index);
+    const std::size_t index = Members.PositionOf(slot);
+    Members.Rename(slot, newNick);
+    RaiseUpdate(cuNick, user, static_cast<int>(index));
 }
 
 namespace {
@@ -134,10 +120,10 @@ namespace {
 void ChangeFlags(TIdIRCChannel& channel, TIdIRCUser* user, int set, int clear) {
     if (user == nullptr)
         return;
-    const int index = channel.IndexOfMember(user->Nick);
-    if (index < 0)
+    const auto slot = channel.Members.FirstSlot(user->Nick);
+    if (slot == TIdIRCMembers::kNoSlot)
         return;
-    int& flags = channel.Members[static_cast<std::size_t>(index)].Flags;
+    int& flags = channel.Members.AtSlot(slot).Flags;
     flags = (flags | set) & ~clear;
     channel.RaiseUpdate(cuUser, user, flags);
 }
@@ -160,33 +146,33 @@ void TIdIRCChannel::TakeVoice(TIdIRCUser* user) {
 // ---- TIdIRCChannels
 
 int TIdIRCChannels::IndexOf(std::string_view name) const {
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (SameName(items_[i]->Name, name))
-            return static_cast<int>(i);
-    }
-    return -1;
+    const std::size_t index = items_.IndexOf(name);
+    return index == std::string_view::npos ? -1 : static_cast<int>(index);
 }
 
 TIdIRCChannel* TIdIRCChannels::Find(std::string_view name) const {
-    const int index = IndexOf(name);
-    return index < 0 ? nullptr : At(index);
+    const auto slot = items_.FirstSlot(name);
+    return slot == decltype(items_)::kNoSlot ? nullptr : items_.AtSlot(slot).get();
 }
 
 TIdIRCChannel* TIdIRCChannels::Add(std::string_view name) {
     std::string copy(name);  // name may be the Name of the record about to be replaced
     Remove(copy);
-    items_.push_back(
-        std::make_unique<TIdIRCChannel>(owner_, std::move(copy), owner_->Events.OnChannelUpdate));
-    return items_.back().get();
+    auto channel =
+        std::make_unique<TIdIRCChannel>(owner_, std::move(copy), owner_->Events.OnChannelUpdate);
+    channel->Members.SetLookup(items_.GetLookup());
+    TIdIRCChannel* record = channel.get();
+    items_.Append(std::move(channel));
+    return record;
 }
 
 void TIdIRCChannels::Remove(std::string_view name) {
-    const int index = IndexOf(name);
-    if (index >= 0)
-        items_.erase(items_.begin() + index);
+    const auto slot = items_.FirstSlot(name);
+    if (slot != decltype(items_)::kNoSlot)
+        items_.Erase(slot);
 }
 
-// Index loops: a handler of the update event may add or remove channels meanwhile.
+// Position loops: a handler of the update event may add or remove channels meanwhile.
 void TIdIRCChannels::RenameUser(TIdIRCUser* user, std::string_view newNick) {
     for (std::size_t i = 0; i < items_.size(); ++i)
         items_[i]->RenameMember(user, newNick);
@@ -198,7 +184,13 @@ void TIdIRCChannels::UserQuit(TIdIRCUser* user) {
 }
 
 void TIdIRCChannels::Clear() {
-    items_.clear();
+    items_.Clear();
+}
+
+void TIdIRCChannels::SetLookup(Lookup lookup) {
+    items_.SetLookup(lookup);
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        items_[i]->Members.SetLookup(lookup);
 }
 
 }  // namespace irc

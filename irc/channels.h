@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "irc/nametable.h"
 #include "irc/samename.h"  // SameName: how nicks and channel names compare
 #include "irc/users.h"
 
@@ -45,13 +45,20 @@ using ChannelModes = std::uint8_t;
 enum MemberFlag : int { mfOp = 1, mfVoice = 2 };
 
 struct TIdIRCMember {
-    TIdIRCMember(std::string nick, int flags)
-        : Nick(std::move(nick)), Flags(flags), Key(NameKey(Nick)) {}
+    TIdIRCMember() = default;
+    TIdIRCMember(std::string nick, int flags) : Nick(std::move(nick)), Flags(flags) {}
 
-    std::string Nick;
+    std::string Nick;  // changed only through the member list's Rename
     int Flags = 0;
-    std::uint32_t Key;  // NameKey(Nick), for quick scans of the member list
 };
+
+struct TIdIRCMemberNaming {
+    static const std::string& Name(const TIdIRCMember& member) { return member.Nick; }
+    static std::string& Name(TIdIRCMember& member) { return member.Nick; }
+};
+
+// The members in the order in which they became known, found by nick.
+using TIdIRCMembers = NameTable<TIdIRCMember, TIdIRCMemberNaming>;
 
 using TIdIRCOnChannelUpdate = std::function<void(
     TIdIRCChannel& Sender, TIdIRCChannelUpdateType AUpdateType, TIdIRCUser* AUser, int AInfo)>;
@@ -66,10 +73,11 @@ class TIdIRCChannel {
     ChannelModes Modes = 0;
     int Limit = 0;
     std::string Key;
-    std::vector<TIdIRCMember> Members;
+    TIdIRCMembers Members;
     bool Active = false;
     TIdIRCLeaveReason LeaveReason = lrNone;
 
+    // Position of the first member of that nick; -1 when none.
     int IndexOfMember(std::string_view nick) const;
 
     void SetTopic(std::string_view text);
@@ -101,6 +109,7 @@ class TIdIRCChannels {
     int Count() const { return static_cast<int>(items_.size()); }
     TIdIRCChannel* At(int index) const { return items_[static_cast<std::size_t>(index)].get(); }
 
+    // Position of the first record of that name (without regard to case); -1 when none.
     int IndexOf(std::string_view name) const;
     TIdIRCChannel* Find(std::string_view name) const;
     // Destroys a record of that name, then adds a new one at the end; copies the owner's
@@ -111,9 +120,20 @@ class TIdIRCChannels {
     void UserQuit(TIdIRCUser* user);
     void Clear();
 
+    // Keyed lookups (the default) or the plain scans they replace, for the channel table and
+    // the member lists of its channels, present and future.
+    void SetLookup(Lookup lookup);
+
   private:
+    struct Naming {
+        static const std::string& Name(const std::unique_ptr<TIdIRCChannel>& channel) {
+            return channel->Name;
+        }
+        static std::string& Name(std::unique_ptr<TIdIRCChannel>& channel) { return channel->Name; }
+    };
+
     TIdIRC* owner_;
-    std::vector<std::unique_ptr<TIdIRCChannel>> items_;
+    NameTable<std::unique_ptr<TIdIRCChannel>, Naming> items_;
 };
 
 }  // namespace irc

@@ -2,25 +2,16 @@
 // client's own record, a member taken from a names list), counted in RefCount.
 #include "irc/users.h"
 
-#include "irc/channels.h"
-
 namespace irc {
 
 int TIdIRCUsers::IndexOf(std::string_view nick) const {
-    // The scan runs for every received line; the keys sit next to each other, the records do not.
-    const std::uint32_t key = NameKey(nick);
-    const std::size_t count = keys_.size();
-    for (std::size_t i = NextKey(keys_.data(), 0, count, key); i < count;
-         i = NextKey(keys_.data(), i + 1, count, key)) {
-        if (SameName(items_[i]->Nick, nick))
-            return static_cast<int>(i);
-    }
-    return -1;
+    const std::size_t index = items_.IndexOf(nick);
+    return index == std::string_view::npos ? -1 : static_cast<int>(index);
 }
 
 TIdIRCUser* TIdIRCUsers::Find(std::string_view nick) const {
-    const int index = IndexOf(nick);
-    return index < 0 ? nullptr : At(index);
+    const Table::Slot slot = items_.FirstSlot(nick);
+    return slot == Table::kNoSlot ? nullptr : items_.AtSlot(slot).get();
 }
 
 TIdIRCUser* TIdIRCUsers::Acquire(std::string_view nick, std::string_view address) {
@@ -34,9 +25,17 @@ TIdIRCUser* TIdIRCUsers::Acquire(std::string_view nick, std::string_view address
     user->owner = owner_;
     user->Nick.assign(nick);
     user->Address.assign(address);
-    keys_.push_back(NameKey(user->Nick));
-    items_.push_back(std::move(user));
-    return items_.back().get();
+    TIdIRCUser* record = user.get();
+    items_.Append(std::move(user));
+    return record;
+}
+
+TIdIRCUsers::Table::Slot TIdIRCUsers::SlotOf(const TIdIRCUser* user) const {
+    // Records whose nicks compare equal share a name; the one asked for is told apart by
+    // identity. Such twins are rare (a nick change onto a nick the table holds).
+    return items_.FirstSlotWhere(
+        user->Nick, NameKey(user->Nick),
+        [user](const std::unique_ptr<TIdIRCUser>& r) { return r.get() == user; });
 }
 
 void TIdIRCUsers::Release(TIdIRCUser* user) {
@@ -44,48 +43,25 @@ void TIdIRCUsers::Release(TIdIRCUser* user) {
         return;
     if (--user->RefCount > 0)
         return;
-    int index = -1;
-    if (!twins_) {
-        // Every name is unique, so the lookup by nick would find this very record: look for
-        // the record itself, from the end, where the short-lived records of single lines are.
-        for (std::size_t i = items_.size(); i-- > 0;) {
-            if (items_[i].get() == user) {
-                index = static_cast<int>(i);
-                break;
-            }
-        }
-    } else {
-        // A record that a rename made equal to an earlier one cannot be told apart by nick; it
-        // stays (with no holder) rather than taking the earlier record with it.
-        index = IndexOf(user->Nick);
-        if (index >= 0 && At(index) != user)
-            index = -1;
-    }
-    if (index >= 0) {
-        items_.erase(items_.begin() + index);
-        keys_.erase(keys_.begin() + index);
-    }
+    // A record that a rename made equal to an earlier one cannot be told apart by nick; it
+    // stays (with no holder) rather than taking the earlier record with it.
+    const Table::Slot slot = items_.FirstSlot(user->Nick);
+    if (slot != Table::kNoSlot && items_.AtSlot(slot).get() == user)
+        items_.Erase(slot);  // destroys the record
 }
 
 void TIdIRCUsers::Rename(TIdIRCUser* user, std::string_view nick) {
-    const int holder = IndexOf(nick);
-    if (holder >= 0 && At(holder) != user)
-        twins_ = true;  // from now on two records may answer to one name
-    for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (items_[i].get() == user) {
-            user->Nick.assign(nick);
-            keys_[i] = NameKey(user->Nick);
-            return;
-        }
-    }
-    if (user != nullptr)
+    if (user == nullptr)
+        return;
+    const Table::Slot slot = SlotOf(user);
+    if (slot == Table::kNoSlot)
         user->Nick.assign(nick);  // not (or no longer) in the table
+    else
+        items_.Rename(slot, nick);
 }
 
 void TIdIRCUsers::Clear() {
-    items_.clear();
-    keys_.clear();
-    twins_ = false;
+    items_.Clear();
     ++generation_;
 }
 

@@ -5,7 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "irc/nametable.h"
 
 namespace irc {
 
@@ -43,11 +44,23 @@ class TIdIRCUsers {
     // Grows with every Clear(): a holder that let a handler run can tell that its record is gone.
     std::uint64_t Generation() const { return generation_; }
 
+    // Keyed lookups (the default) or the plain scans they replace.
+    void SetLookup(Lookup lookup) { items_.SetLookup(lookup); }
+
   private:
+    struct Naming {
+        static const std::string& Name(const std::unique_ptr<TIdIRCUser>& user) {
+            return user->Nick;
+        }
+        static std::string& Name(std::unique_ptr<TIdIRCUser>& user) { return user->Nick; }
+    };
+    using Table = NameTable<std::unique_ptr<TIdIRCUser>, Naming>;
+
+    // The slot of this very record, found through its nick; kNoSlot when it is not in the table.
+    Table::Slot SlotOf(const TIdIRCUser* user) const;
+
     TIdIRC* owner_;
-    std::vector<std::unique_ptr<TIdIRCUser>> items_;
-    std::vector<std::uint32_t> keys_;  // NameKey of each record's Nick, in table order
-    bool twins_ = false;               // a rename may have given two records equal names
+    Table items_;
     std::uint64_t generation_ = 0;
 };
 
