@@ -95,7 +95,12 @@ std::string MemoryFileBytes(const engine::UsedFlags& flags) {
 
 void SaveUserMemory(const std::string& baseDir, const std::string& nick,
                     const engine::UsedFlags& flags) {
-    platform::WriteFileAtomically(UserMemoryPath(baseDir, nick), MemoryFileBytes(flags));
+    // Most replies leave the flags as they were: a file that already holds these bytes is not
+    // written and renamed again for every message.
+    const std::string path = UserMemoryPath(baseDir, nick);
+    const std::string bytes = MemoryFileBytes(flags);
+    if (!platform::FileHolds(path, bytes))
+        platform::WriteFileAtomically(path, bytes);
 }
 
 platform::TextWriter OpenUserLog(const std::string& baseDir, const std::string& nick) {

@@ -30,7 +30,8 @@ std::string UserLogPath(const std::string& baseDir, const std::string& nick);
 void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine::UsedFlags& flags);
 
 // Replaces the memory file with the 100 flags, one "0"/"1" line each (300 bytes), through a
-// temporary file and a rename so that a crash never leaves a cut file.
+// temporary file and a rename so that a crash never leaves a cut file. A file that already holds
+// exactly these bytes is left as it is.
 void SaveUserMemory(const std::string& baseDir, const std::string& nick,
                     const engine::UsedFlags& flags);
 

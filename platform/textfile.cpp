@@ -81,6 +81,33 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
+bool FileHolds(const std::string& path, std::string_view bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                static_cast<std::size_t>(info.st_size) == bytes.size();
+    // One byte more than expected is asked for, so that a file grown since the size was taken
+    // does not pass as equal.
+    std::string content(bytes.size() + 1, '\0');
+    std::size_t got = 0;
+    while (same && got < content.size()) {
+        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            same = n == 0;
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    return same && got == bytes.size() && std::string_view(content.data(), got) == bytes;
+}
+
 namespace {
 
 bool WriteAll(int fd, std::string_view bytes) {

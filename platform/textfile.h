@@ -30,6 +30,10 @@ class TextReader {
 // The whole file's bytes; raises FileNotFound() for a missing file, FromErrno otherwise.
 std::string ReadFileBytes(const std::string& path);
 
+// True when path is a plain file holding exactly bytes. Any failure to tell (no file, no right
+// to read it) gives false: a caller that then writes the file meets the error there.
+bool FileHolds(const std::string& path, std::string_view bytes);
+
 // Splits bytes into lines by the rules of TextReader (for tests and in-memory use).
 std::vector<std::string> SplitTextLines(std::string_view bytes);
 

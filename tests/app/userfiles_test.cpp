@@ -1,6 +1,7 @@
 // The per-user memory and log files, the debug log and the mapping of nicks to folder names.
 #include "app/userfiles.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,6 +228,49 @@ TEST(SaveUserMemory, writes_exactly_300_bytes_of_the_flags) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+TEST(SaveUserMemory, rewrites_the_file_only_when_its_bytes_change) {
+    struct Case {
+        const char* name;
+        std::string before;  // the memory file as found
+        int flagToSet;       // 0: the reply sets no flag
+        bool rewritten;
+    };
+    const std::string zeros = Lines(std::vector<std::string>(100, "0"));
+    std::string groupSeven = zeros;
+    groupSeven[6 * 3] = '1';
+    const Case cases[] = {
+        {"flags as they were", zeros, 0, false},
+        {"a flag already set is set again", groupSeven, 7, false},
+        {"a new flag", zeros, 7, true},
+        {"same flags written in another form", "0\n", 0, true},
+        {"same flags with lines beyond the 100th", zeros + "1\r\n", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder base;
+        ASSERT_EQ(::mkdir((base.Path() + "ann").c_str(), 0777), 0);
+        const std::string path = base.Path() + "ann/memory.PM2";
+        WriteBytes(path, c.before);
+        // An old time stamp, so that any write shows even within the clock's resolution.
+        const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+        engine::UsedFlags flags;
+        app::LoadUserMemory(base.Path(), "ann", flags);
+        if (c.flagToSet != 0)
+            flags[c.flagToSet] = true;
+        app::SaveUserMemory(base.Path(), "ann", flags);
+
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(ReadBytes(path), app::MemoryFileBytes(flags));
+        EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten) << "a new file took the name";
+        EXPECT_EQ(after.st_mtim.tv_sec != before.st_mtim.tv_sec, c.rewritten);
+    }
 }
 
 TEST(SaveUserMemory, short_file_is_written_back_in_full) {

@@ -159,6 +159,38 @@ TEST(AppendLine, adds_one_line_per_call_and_creates_the_file) {
     EXPECT_EQ(ReadBytes(folder / "Debug.log"), "one\r\ntwo\r\n");
 }
 
+TEST(FileHolds, is_true_only_for_a_plain_file_of_exactly_those_bytes) {
+    enum Kind { File, NoFile, Folder };
+    const std::string flags = "0\r\n1\r\n";
+    const struct {
+        const char* name;
+        Kind kind;
+        std::string content;
+        std::string bytes;
+        bool holds;
+    } cases[] = {
+        {"the same bytes", File, "0\r\n1\r\n", flags, true},
+        {"empty file and empty bytes", File, "", "", true},
+        {"one byte more in the file", File, "0\r\n1\r\n\n", flags, false},
+        {"one byte less in the file", File, "0\r\n1\r", flags, false},
+        {"one byte differs", File, "0\r\n0\r\n", flags, false},
+        {"letter case counts", File, "A", "a", false},
+        {"bytes after a NUL count", File, std::string("a\0b", 3), std::string("a\0c", 3), false},
+        {"no file", NoFile, "", flags, false},
+        {"no file and empty bytes", NoFile, "", "", false},
+        {"a folder", Folder, "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.kind == Folder)
+            std::filesystem::create_directory(folder / "memory.PM2");
+        else if (c.kind == File)
+            WriteBytes(folder / "memory.PM2", c.content);
+        EXPECT_EQ(platform::FileHolds(folder / "memory.PM2", c.bytes), c.holds);
+    }
+}
+
 TEST(WriteFileAtomically, replaces_the_content_and_leaves_no_temporary_file) {
     const struct {
         const char* name;
