@@ -14,7 +14,11 @@ std::optional<KnowledgeLine> SplitKnowledgeLine(std::string_view line) {
     const std::size_t equals = line.find(" = ");
     if (equals == std::string_view::npos)
         return std::nullopt;
-    return KnowledgeLine{line.substr(0, line.find(' ')), line.substr(equals + 3)};
+    // The first blank is at the latest the one that begins " = ".
+    const std::size_t blank = line.find(' ');
+    const std::string_view label =
+        blank < equals ? line.substr(blank + 1, equals - blank - 1) : std::string_view();
+    return KnowledgeLine{line.substr(0, blank), line.substr(equals + 3), label};
 }
 
 int ReadTableNumber(std::string_view text) {

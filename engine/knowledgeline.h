@@ -16,6 +16,9 @@ namespace engine {
 struct KnowledgeLine {
     std::string_view numberText;
     std::string_view listText;
+    // Whatever stands between the number's blank and " = ", such as a topic's name; the robot
+    // ignores it.
+    std::string_view label;
 };
 
 // Nothing for a line without " = ", which holds no entry.

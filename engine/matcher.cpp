@@ -65,4 +65,28 @@ bool MatchPattern(std::string_view pattern, std::string_view message) {
     return false;
 }
 
+namespace {
+
+// True when the "*"-separated list holds an item equal to word.
+bool HasWord(const std::string& pattern, const std::string& word) {
+    for (int j = 1; j <= CountItems(pattern, '*'); ++j)
+        if (GetItem(pattern, j, '*') == word)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+bool IsMoreSpecific(std::string_view specific, std::string_view general) {
+    const std::string more = LowerAscii(specific);
+    const std::string less = LowerAscii(general);
+    for (int j = 1; j <= CountItems(less, '*'); ++j)
+        if (!HasWord(more, GetItem(less, j, '*')))
+            return false;
+    for (int j = 1; j <= CountItems(more, '*'); ++j)
+        if (!HasWord(less, GetItem(more, j, '*')))
+            return true;
+    return false;
+}
+
 }  // namespace engine

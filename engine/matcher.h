@@ -26,4 +26,9 @@ std::string NormaliseMessage(std::string_view message);
 // found among its words.
 bool MatchPattern(std::string_view pattern, std::string_view message);
 
+// True when the lower-cased pattern specific holds every word of the lower-cased pattern general
+// and at least one word more; a word repeated in a pattern counts once, as it does in matching.
+// Of two patterns that both match a message, the more specific one is the closer reading of it.
+bool IsMoreSpecific(std::string_view specific, std::string_view general);
+
 }  // namespace engine

@@ -1,7 +1,8 @@
 // Matching all patterns at once. A pattern word can only ever be satisfied by an equal word of
 // the normalised message, and the first message word equal to it satisfies every copy of it, so
 // a pattern matches exactly when its distinct words all occur in the message. Numbering the
-// words once at load turns that into array reads per reply.
+// words once at load turns that into array reads per reply; keeping each pattern's numbers
+// sorted turns "holds all of its words and more" into one merge of two short runs.
 #include "engine/patternindex.h"
 
 #include <algorithm>
@@ -10,6 +11,14 @@
 #include "platform/error.h"
 
 namespace engine {
+
+std::vector<int> PatternMatches::Groups() const {
+    std::vector<int> groups;
+    groups.reserve(candidates.size());
+    for (const PatternRef& ref : candidates)
+        groups.push_back(ref.group);
+    return groups;
+}
 
 void PatternIndex::Add(int group, std::string_view pattern) {
     if (group < 1 || group > kTableSize)
@@ -28,13 +37,14 @@ void PatternIndex::Add(int group, std::string_view pattern) {
                          .emplace(std::string(word), static_cast<std::uint32_t>(vocabulary_.size()))
                          .first;
             }
-            if (std::find(ids.begin(), ids.end(), it->second) == ids.end())
-                ids.push_back(it->second);
+            ids.push_back(it->second);
             if (end == lowered.size())
                 break;
             begin = end + 1;
         }
     }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     groups_[static_cast<std::size_t>(group - 1)].push_back(
         {static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(ids.size())});
     words_.insert(words_.end(), ids.begin(), ids.end());
@@ -47,8 +57,17 @@ void PatternIndex::Clear() {
         group.clear();
 }
 
-std::vector<int> PatternIndex::MatchingGroups(std::string_view message) const {
-    std::vector<int> result;
+bool PatternIndex::HoldsMore(const Prepared& specific, const Prepared& general) const {
+    if (specific.wordCount <= general.wordCount)
+        return false;
+    const std::uint32_t* specificWords = words_.data() + specific.firstWord;
+    const std::uint32_t* generalWords = words_.data() + general.firstWord;
+    return std::includes(specificWords, specificWords + specific.wordCount, generalWords,
+                         generalWords + general.wordCount);
+}
+
+PatternMatches PatternIndex::Match(std::string_view message, PatternRule rule) const {
+    PatternMatches result;
     const std::string normalised = NormaliseMessage(message);
     if (normalised.empty())
         return result;
@@ -65,15 +84,28 @@ std::vector<int> PatternIndex::MatchingGroups(std::string_view message) const {
         begin = end + 1;
     }
 
+    std::vector<Matched> matched;
     for (int g = 0; g < kTableSize; ++g) {
-        for (const Prepared& pattern : groups_[static_cast<std::size_t>(g)]) {
-            const std::uint32_t* word = words_.data() + pattern.firstWord;
-            const std::uint32_t* last = word + pattern.wordCount;
+        const std::vector<Prepared>& patterns = groups_[static_cast<std::size_t>(g)];
+        for (std::size_t p = 0; p < patterns.size(); ++p) {
+            const std::uint32_t* word = words_.data() + patterns[p].firstWord;
+            const std::uint32_t* last = word + patterns[p].wordCount;
             while (word != last && present[*word])
                 ++word;
             if (word == last)
-                result.push_back(g + 1);
+                matched.push_back({{g + 1, static_cast<int>(p)}, &patterns[p]});
         }
+    }
+
+    result.candidates.reserve(matched.size());
+    for (const Matched& candidate : matched) {
+        const auto shadows = [&](const Matched& other) {
+            return other.ref.group != candidate.ref.group &&
+                   HoldsMore(*other.pattern, *candidate.pattern);
+        };
+        const bool shadowed = rule == PatternRule::SpecificPatternsWin &&
+                              std::any_of(matched.begin(), matched.end(), shadows);
+        (shadowed ? result.shadowed : result.candidates).push_back(candidate.ref);
     }
     return result;
 }

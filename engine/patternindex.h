@@ -18,15 +18,48 @@ namespace engine {
 
 inline constexpr int kTableSize = 100;
 
+// One pattern of the knowledge base: its group (1 to 100) and its place in that group's list,
+// counted from 0.
+struct PatternRef {
+    int group = 0;
+    int index = 0;
+
+    friend bool operator==(const PatternRef&, const PatternRef&) = default;
+};
+
+// Which of the patterns that match a message add a candidate.
+enum class PatternRule {
+    // Every matching pattern adds its group.
+    EveryMatch,
+    // A matching pattern is shadowed, and adds nothing, when a matching pattern of another group
+    // holds all of its words and at least one more: "how old are you" is a question about age,
+    // not about well-being, although it holds the words of how*are*you. Patterns of one group
+    // never shadow each other, and equal word sets shadow nothing.
+    SpecificPatternsWin,
+};
+
+struct PatternMatches {
+    std::vector<PatternRef> candidates;  // groups in ascending order, patterns in list order
+    std::vector<PatternRef> shadowed;    // the same order; empty under EveryMatch
+
+    // The group of every candidate, in order: a group once per pattern that adds it.
+    std::vector<int> Groups() const;
+};
+
 class PatternIndex {
   public:
     // Appends a pattern to group g (1 to 100).
     void Add(int group, std::string_view pattern);
     void Clear();
 
+    PatternMatches Match(std::string_view message, PatternRule rule) const;
+
     // The group number of every pattern that matches the message, groups in ascending order and
     // patterns in list order, a group once per matching pattern.
-    std::vector<int> MatchingGroups(std::string_view message) const;
+    std::vector<int> MatchingGroups(std::string_view message,
+                                    PatternRule rule = PatternRule::EveryMatch) const {
+        return Match(message, rule).Groups();
+    }
 
   private:
     struct Hash {
@@ -39,9 +72,16 @@ class PatternIndex {
         std::uint32_t firstWord;  // into words_
         std::uint32_t wordCount;
     };
+    struct Matched {
+        PatternRef ref;
+        const Prepared* pattern;
+    };
+
+    bool HoldsMore(const Prepared& specific, const Prepared& general) const;
 
     std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> vocabulary_;
-    std::vector<std::uint32_t> words_;  // word numbers of all patterns, one run per pattern
+    // Word numbers of all patterns, one ascending run of distinct numbers per pattern.
+    std::vector<std::uint32_t> words_;
     std::vector<std::vector<Prepared>> groups_ = std::vector<std::vector<Prepared>>(kTableSize);
 };
 

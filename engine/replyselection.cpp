@@ -67,14 +67,31 @@ void DropReactedTopics(std::vector<int>& candidates, const UsedFlags& flags) {
     }
 }
 
+// The trace names patterns as their author wrote them.
+void TraceMatches(const KnowledgeBase& knowledge, const PatternMatches& matches,
+                  ReplyTrace& trace) {
+    const auto text = [&](const PatternRef& ref) {
+        return knowledge.Keywords(ref.group)[static_cast<std::size_t>(ref.index)];
+    };
+    trace.candidatePatterns.clear();
+    for (const PatternRef& ref : matches.candidates)
+        trace.candidatePatterns.push_back(text(ref));
+    trace.shadowed.clear();
+    for (const PatternRef& ref : matches.shadowed)
+        trace.shadowed.push_back(text(ref));
+}
+
 }  // namespace
 
 DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
-                     RandomSource& random, ReplyTrace* trace) {
+                     RandomSource& random, ReplyTrace* trace, PatternRule rule) {
     random.Seed();
-    std::vector<int> candidates = knowledge.Patterns().MatchingGroups(message);
-    if (trace != nullptr)
+    const PatternMatches matches = knowledge.Patterns().Match(message, rule);
+    std::vector<int> candidates = matches.Groups();
+    if (trace != nullptr) {
         trace->candidates = candidates;
+        TraceMatches(knowledge, matches, *trace);
+    }
     if (candidates.empty())
         return {DrawAnswer(knowledge, random, trace, kNoMatchList), false};
 
@@ -98,8 +115,11 @@ DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge,
 }
 
 std::string ChooseReply(const std::string& message, ReplyContext& context) {
+    const PatternRule rule = context.profile.ReadSwitch(profiles::Setting::SpecificPatternsWin)
+                                 ? PatternRule::SpecificPatternsWin
+                                 : PatternRule::EveryMatch;
     DrawnReply drawn =
-        DrawReply(message, context.knowledge, context.flags, context.random, context.trace);
+        DrawReply(message, context.knowledge, context.flags, context.random, context.trace, rule);
     // The answer is drawn before logging: an empty list 1 fails without a log entry.
     if (!drawn.matched && context.profile.ReadSwitch(profiles::Setting::SaveUnknownReply))
         platform::AppendLine(context.baseDir + "UnknownReply.log", message);

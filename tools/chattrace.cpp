@@ -33,6 +33,25 @@ std::vector<int> DroppedGroups(const engine::ReplyTrace& trace) {
     return dropped;
 }
 
+// "6 (how*old*are*you), 6 (how*old); shadowed: how*are*you": each candidate with the pattern that
+// added it, then the matching patterns that gave way to a more specific one, if any.
+std::string CandidatesText(const engine::ReplyTrace& trace) {
+    std::string text;
+    for (std::size_t i = 0; i < trace.candidates.size(); ++i) {
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(trace.candidates[i]);
+        if (i < trace.candidatePatterns.size())
+            text += " (" + ToTerminal(trace.candidatePatterns[i]) + ")";
+    }
+    if (!trace.shadowed.empty()) {
+        text += "; shadowed: ";
+        for (std::size_t i = 0; i < trace.shadowed.size(); ++i)
+            text += (i > 0 ? ", " : "") + ToTerminal(trace.shadowed[i]);
+    }
+    return text;
+}
+
 }  // namespace
 
 std::vector<std::string> TraceLines(const std::string& message, const engine::ReplyTrace& trace) {
@@ -47,7 +66,7 @@ std::vector<std::string> TraceLines(const std::string& message, const engine::Re
     if (!matched) {
         lines.push_back("# candidates: none: answered from list 1");
     } else {
-        lines.push_back("# candidates: " + Joined(trace.candidates, ";"));
+        lines.push_back("# candidates: " + CandidatesText(trace));
         const std::vector<int> dropped = DroppedGroups(trace);
         lines.push_back("# dropped as already reacted to: " +
                         (dropped.empty() ? std::string("none") : Joined(dropped, ", ")));

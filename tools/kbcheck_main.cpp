@@ -1,19 +1,43 @@
-// parlom4t-kbcheck [DIR]: checks the knowledge base in DIR (default: the current folder) and
-// prints every problem, then a summary. Exit status 1 when there is an error, 2 for bad usage.
-#include <cstring>
+// parlom4t-kbcheck [--examples] [DIR]: checks the knowledge base in DIR (default: the current
+// folder) and prints every problem, then a summary. Exit status 1 when there is an error, 2 for
+// bad usage.
 #include <iostream>
+#include <string>
+#include <string_view>
 
 #include "tools/knowledgecheck.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: parlom4t-kbcheck [DIR]\n"
+    "       parlom4t-kbcheck --examples [DIR]\n"
+    "Checks KeyWords.PM2, Answers.PM2 and Reactions.PM2 in DIR (default: the current folder).\n"
+    "  --examples  also checks that every message of Examples.PM2 reaches only its topic\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc > 2 ||
-        (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))) {
-        std::cerr << "usage: parlom4t-kbcheck [DIR]\n"
-                     "Checks KeyWords.PM2, Answers.PM2 and Reactions.PM2 in DIR (default: the "
-                     "current folder).\n";
-        return argc > 2 ? 2 : 0;
+    tools::CheckOptions options;
+    std::string dir;
+    bool dirGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::cerr << kUsage;
+            return 0;
+        }
+        if (argument == "--examples" && !options.examples) {
+            options.examples = true;
+        } else if (!dirGiven && !argument.starts_with("--")) {
+            dir = argument;
+            dirGiven = true;
+        } else {
+            std::cerr << kUsage;
+            return 2;
+        }
     }
-    const tools::CheckReport report = tools::CheckKnowledgeBase(argc == 2 ? argv[1] : "");
+    const tools::CheckReport report = tools::CheckKnowledgeBase(dir, options);
     for (const tools::Finding& finding : report.findings)
         std::cout << tools::FormatFinding(finding) << '\n';
     std::cout << tools::FormatSummary(report) << '\n';

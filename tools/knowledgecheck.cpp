@@ -18,6 +18,8 @@
 #include "platform/error.h"
 #include "platform/textfile.h"
 #include "platform/wholenumber.h"
+#include "tools/entryscan.h"
+#include "tools/examplecheck.h"
 #include "tools/placeholdercheck.h"
 #include "tools/terminaltext.h"
 
@@ -26,10 +28,13 @@ namespace {
 
 using engine::kTableSize;
 
-struct Entry {
-    std::string text;
-    int line;
-};
+constexpr const char* kKeywordFile = "KeyWords.PM2";
+constexpr const char* kAnswerFile = "Answers.PM2";
+constexpr const char* kReactionFile = "Reactions.PM2";
+constexpr const char* kExampleFile = "Examples.PM2";
+
+constexpr const char* kStopsTheLoad = ": the robot stops loading at this line";
+constexpr const char* kUnreadable = ": the robot stops loading here and reads no later file";
 
 struct Reaction {
     std::string text;
@@ -38,15 +43,16 @@ struct Reaction {
 
 // The three tables as the files fill them, every entry with its line.
 struct ScannedBase {
-    std::array<std::vector<Entry>, kTableSize> keywords;
-    std::array<std::vector<Entry>, kTableSize> answers;
+    KeywordTopics topics;  // the keyword groups
+    std::array<std::vector<LinedText>, kTableSize> answers;
     std::array<Reaction, kTableSize> reactions;
     bool answersRead = false;
 };
 
 class Checker {
   public:
-    explicit Checker(const std::string& dir) : prefix_(platform::FolderPrefix(dir)) {}
+    Checker(const std::string& dir, const CheckOptions& options)
+        : prefix_(platform::FolderPrefix(dir)), options_(options) {}
 
     CheckReport Run();
 
@@ -56,15 +62,18 @@ class Checker {
         report_.findings.push_back({file, line, severity, std::move(text)});
     }
 
-    // Calls onEntry(line number, entry) for every line that holds an entry; false (and an
-    // error) when the file cannot be read.
     template <typename OnEntry>
-    bool ForEachEntry(const std::string& path, OnEntry onEntry);
-    void WarnIfEntryWasMeant(const std::string& path, int line, std::string_view text);
-    std::optional<int> Number(const std::string& path, int line, std::string_view text);
+    bool ForEachEntry(const std::string& path, OnEntry onEntry) {
+        return tools::ForEachEntry(path, kUnreadable, report_.findings, onEntry);
+    }
+    std::optional<int> Number(const std::string& path, int line, std::string_view text) {
+        return TableNumber(path, line, text, kStopsTheLoad, report_.findings);
+    }
 
     // False when the file cannot be read.
-    bool ScanLists(const char* name, std::array<std::vector<Entry>, kTableSize>& table);
+    // names, when given, takes the label of each number's first line that has one.
+    bool ScanLists(const char* name, std::array<std::vector<LinedText>, kTableSize>& table,
+                   std::array<std::string, kTableSize>* names = nullptr);
     void ScanReactions();
 
     void CheckPatterns();
@@ -75,15 +84,10 @@ class Checker {
     void CheckWithLoader();
 
     std::string prefix_;
+    CheckOptions options_;
     ScannedBase base_;
     CheckReport report_;
 };
-
-constexpr const char* kKeywordFile = "KeyWords.PM2";
-constexpr const char* kAnswerFile = "Answers.PM2";
-constexpr const char* kReactionFile = "Reactions.PM2";
-
-constexpr const char* kStopsTheLoad = ": the robot stops loading at this line";
 
 std::string Quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
@@ -103,56 +107,19 @@ std::string NameOfByte(char c) {
     }
 }
 
+std::string Trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
+}
+
 bool IsError(const Finding& f) {
     return f.severity == Severity::Error;
 }
 
-template <typename OnEntry>
-bool Checker::ForEachEntry(const std::string& path, OnEntry onEntry) {
-    std::vector<std::string> lines;
-    try {
-        platform::TextReader reader(path);
-        std::string line;
-        while (reader.ReadLine(line))
-            lines.push_back(line);
-    } catch (const platform::Error& error) {
-        Add(path, 0, Severity::Error,
-            std::string(error.what()) + ": the robot stops loading here and reads no later file");
-        return false;
-    }
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int lineNumber = static_cast<int>(i + 1);
-        if (const auto entry = engine::SplitKnowledgeLine(lines[i]))
-            onEntry(lineNumber, *entry);
-        else
-            WarnIfEntryWasMeant(path, lineNumber, lines[i]);
-    }
-    return true;
-}
-
-// A line the robot ignores because it lacks " = ", although its author meant an entry: a number
-// first, then an equals sign without a blank on each side ("5=hello", "5 =hello").
-void Checker::WarnIfEntryWasMeant(const std::string& path, int line, std::string_view text) {
-    const std::size_t equals = text.find('=');
-    if (equals == std::string_view::npos)
-        return;
-    const std::size_t numberEnd = text.find_first_of(" \t=");
-    if (!platform::TryParseWholeNumber(text.substr(0, numberEnd)))
-        return;
-    Add(path, line, Severity::Warning,
-        "line is ignored: an entry needs \" = \" with a blank on each side of \"=\"");
-}
-
-std::optional<int> Checker::Number(const std::string& path, int line, std::string_view text) {
-    try {
-        return engine::ReadTableNumber(text);
-    } catch (const platform::Error& error) {
-        Add(path, line, Severity::Error, std::string(error.what()) + kStopsTheLoad);
-        return std::nullopt;
-    }
-}
-
-bool Checker::ScanLists(const char* name, std::array<std::vector<Entry>, kTableSize>& table) {
+bool Checker::ScanLists(const char* name, std::array<std::vector<LinedText>, kTableSize>& table,
+                        std::array<std::string, kTableSize>* names) {
     const std::string path = PathOf(name);
     return ForEachEntry(path, [&](int lineNumber, const engine::KnowledgeLine& line) {
         // As in the robot: an empty list text stores nothing and its number is never read.
@@ -164,6 +131,9 @@ bool Checker::ScanLists(const char* name, std::array<std::vector<Entry>, kTableS
         const int count = engine::CountItems(line.listText, ';');
         for (int k = 1; k <= count; ++k)
             table[*number - 1].push_back({engine::GetItem(line.listText, k, ';'), lineNumber});
+        const std::string label = Trimmed(line.label);
+        if (names != nullptr && (*names)[*number - 1].empty())
+            (*names)[*number - 1] = label;
     });
 }
 
@@ -195,7 +165,7 @@ void Checker::CheckPatterns() {
     const std::string path = PathOf(kKeywordFile);
     for (int g = 1; g <= kTableSize; ++g) {
         std::map<std::string, int> seen;  // lower-cased pattern -> its first line
-        for (const Entry& pattern : base_.keywords[g - 1]) {
+        for (const LinedText& pattern : base_.topics.patterns[g - 1]) {
             const std::string lowered = engine::LowerAscii(pattern.text);
             const auto [first, inserted] = seen.emplace(lowered, pattern.line);
             if (!inserted) {
@@ -240,7 +210,7 @@ void Checker::CheckPatterns() {
 void Checker::CheckTopics() {
     std::set<int> namedLists;
     for (int g = 1; g <= kTableSize; ++g) {
-        const auto& patterns = base_.keywords[g - 1];
+        const auto& patterns = base_.topics.patterns[g - 1];
         const Reaction& reaction = base_.reactions[g - 1];
         if (!patterns.empty() && reaction.text.empty()) {
             const bool explicitEmpty = reaction.line != 0;
@@ -313,7 +283,7 @@ void Checker::CheckAnswerLists(const std::set<int>& namedLists) {
 void Checker::CheckAnswers() {
     const std::string path = PathOf(kAnswerFile);
     for (const auto& list : base_.answers) {
-        for (const Entry& answer : list) {
+        for (const LinedText& answer : list) {
             for (std::string& problem : PlaceholderProblems(answer.text))
                 Add(path, answer.line, Severity::Warning, std::move(problem));
         }
@@ -334,7 +304,8 @@ void Checker::CheckWithLoader() {
 }
 
 CheckReport Checker::Run() {
-    ScanLists(kKeywordFile, base_.keywords);
+    base_.topics.path = PathOf(kKeywordFile);
+    ScanLists(kKeywordFile, base_.topics.patterns, &base_.topics.names);
     base_.answersRead = ScanLists(kAnswerFile, base_.answers);
     ScanReactions();
 
@@ -342,9 +313,16 @@ CheckReport Checker::Run() {
     CheckTopics();
     CheckAnswers();
     CheckWithLoader();
+    if (options_.examples) {
+        const ExampleTally tally =
+            CheckExamples(PathOf(kExampleFile), base_.topics, report_.findings);
+        report_.examplesChecked = true;
+        report_.examples = tally.examples;
+        report_.examplesOnTopic = tally.onTopic;
+    }
 
-    const std::array<std::string, 3> order{PathOf(kKeywordFile), PathOf(kAnswerFile),
-                                           PathOf(kReactionFile)};
+    const std::array<std::string, 4> order{PathOf(kKeywordFile), PathOf(kAnswerFile),
+                                           PathOf(kReactionFile), PathOf(kExampleFile)};
     const auto rank = [&](const Finding& f) {
         const auto at = std::find(order.begin(), order.end(), f.file);
         return std::pair(at - order.begin(), f.line);
@@ -353,7 +331,7 @@ CheckReport Checker::Run() {
                      [&](const Finding& a, const Finding& b) { return rank(a) < rank(b); });
 
     for (int i = 0; i < kTableSize; ++i) {
-        report_.topics += base_.keywords[i].empty() ? 0 : 1;
+        report_.topics += base_.topics.patterns[i].empty() ? 0 : 1;
         report_.answerLists += base_.answers[i].empty() ? 0 : 1;
         report_.reactions += base_.reactions[i].text.empty() ? 0 : 1;
     }
@@ -368,8 +346,8 @@ int CheckReport::Count(Severity severity) const {
     }));
 }
 
-CheckReport CheckKnowledgeBase(const std::string& dir) {
-    return Checker(dir).Run();
+CheckReport CheckKnowledgeBase(const std::string& dir, const CheckOptions& options) {
+    return Checker(dir, options).Run();
 }
 
 std::string FormatFinding(const Finding& finding) {
@@ -380,6 +358,23 @@ std::string FormatFinding(const Finding& finding) {
     return text + ToTerminal(finding.text);
 }
 
+namespace {
+
+// "; examples reaching only their topic: 170 of 180 (94%)". The share is rounded down, so that
+// 100% always means every example.
+std::string ExamplesSummary(const CheckReport& report) {
+    if (!report.examplesChecked)
+        return {};
+    std::string text =
+        "; examples reaching only their topic: " + std::to_string(report.examplesOnTopic) + " of " +
+        std::to_string(report.examples);
+    if (report.examples > 0)
+        text += " (" + std::to_string(report.examplesOnTopic * 100 / report.examples) + "%)";
+    return text;
+}
+
+}  // namespace
+
 std::string FormatSummary(const CheckReport& report) {
     const auto plural = [](int n, const char* one, const char* many) {
         return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -388,7 +383,7 @@ std::string FormatSummary(const CheckReport& report) {
            plural(report.answerLists, "answer list", "answer lists") + ", " +
            plural(report.reactions, "reaction", "reactions") + ": " +
            plural(report.Count(Severity::Error), "error", "errors") + ", " +
-           plural(report.Count(Severity::Warning), "warning", "warnings");
+           plural(report.Count(Severity::Warning), "warning", "warnings") + ExamplesSummary(report);
 }
 
 }  // namespace tools

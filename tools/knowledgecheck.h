@@ -24,18 +24,28 @@ struct CheckReport {
     int topics = 0;                 // keyword groups with at least one pattern
     int answerLists = 0;            // answer lists with at least one answer
     int reactions = 0;              // groups with a reaction text that is not empty
+    bool examplesChecked = false;   // the examples file was asked for
+    int examples = 0;               // example messages checked
+    int examplesOnTopic = 0;        // those that reach only their topic
 
     int Count(Severity severity) const;
+};
+
+struct CheckOptions {
+    // Also run the messages of "Examples.PM2" through the robot's selection (see examplecheck.h);
+    // the file must then exist.
+    bool examples = false;
 };
 
 // Reads "KeyWords.PM2", "Answers.PM2" and "Reactions.PM2" from dir (the current folder when
 // empty) by the robot's own line rules. Unlike the robot, it reads on after a line that would stop
 // the load, so that one run shows every problem.
-CheckReport CheckKnowledgeBase(const std::string& dir);
+CheckReport CheckKnowledgeBase(const std::string& dir, const CheckOptions& options = {});
 
 // "FILE:LINE: error: text" ("FILE: ..." for the whole file), the text as UTF-8.
 std::string FormatFinding(const Finding& finding);
-// "N topics, M answer lists, R reactions: E errors, W warnings"
+// "N topics, M answer lists, R reactions: E errors, W warnings", and with the examples checked
+// "; examples reaching only their topic: K of X (P%)"
 std::string FormatSummary(const CheckReport& report);
 
 }  // namespace tools

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/knowledgeline.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -260,6 +261,37 @@ TEST(KnowledgeBase, refuses_numbers_outside_the_tables) {
     }
     EXPECT_EQ(Dump(knowledge), "");
     EXPECT_TRUE(knowledge.Patterns().MatchingGroups("x").empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SplitKnowledgeLine, keeps_the_text_between_number_and_equals_sign_as_a_label) {
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* number;
+        const char* label;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"a topic name", "7 where from = where*are*you", "7", "where from", "where*are*you"},
+        {"no label", "7 = a;b", "7", "", "a;b"},
+        {"blanks around the label stay", "7  age  = a", "7", " age ", "a"},
+        {"the first equals sign ends the label", "7 x = y = z", "7", "x", "y = z"},
+        {"a leading blank leaves the number empty", " 7 x = a", "", "7 x", "a"},
+        {"an empty list text", "7 x = ", "7", "x", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto entry = engine::SplitKnowledgeLine(c.line);
+        ASSERT_TRUE(entry.has_value());
+        EXPECT_EQ(entry->numberText, c.number);
+        EXPECT_EQ(entry->label, c.label);
+        EXPECT_EQ(entry->listText, c.list);
+    }
+    EXPECT_FALSE(engine::SplitKnowledgeLine("7 where from").has_value());
 }
 
 }  // namespace

@@ -368,15 +368,22 @@ TEST_F(ChooseReplyTest, traces_the_candidates_the_pick_and_the_lists_drawn_from)
         engine::ReplyTrace expected;
     };
     const Case cases[] = {
-        {"no match", "what?", {0}, {{}, {}, 0, false, "", {1}}},
+        {"no match", "what?", {0}, {{}, {}, 0, false, "", {1}, {}, {}}},
         {"a reacted topic dropped, a composite drawn",
          "Hello, how old are you? Your age?",
          {1, 1, 0, 0},
-         {{3, 4, 4}, {4, 4}, 4, false, "11+12", {11, 12}}},
+         {{3, 4, 4},
+          {4, 4},
+          4,
+          false,
+          "11+12",
+          {11, 12},
+          {"hello", "how*old*are*you", "your*age"},
+          {}}},
         {"only reacted topics: the first stays and list 2 answers",
          "hi hello",
          {0, 0},
-         {{3, 3}, {3}, 3, true, "", {2}}},
+         {{3, 3}, {3}, 3, true, "", {2}, {"hello", "hi"}, {}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,6 +398,78 @@ TEST_F(ChooseReplyTest, traces_the_candidates_the_pick_and_the_lists_drawn_from)
         EXPECT_EQ(trace.repeated, c.expected.repeated);
         EXPECT_EQ(trace.alternative, c.expected.alternative);
         EXPECT_EQ(trace.lists, c.expected.lists);
+        EXPECT_EQ(trace.candidatePatterns, c.expected.candidatePatterns);
+        EXPECT_EQ(trace.shadowed, c.expected.shadowed);
+    }
+}
+
+TEST_F(ChooseReplyTest, lets_a_more_specific_pattern_win_only_while_the_setting_is_exactly_TRUE) {
+    Load("4 how are you = how*are*you\r\n6 age = How*Old*are*you;your*age\r\n",
+         "1 = ?\r\n2 = Again?\r\n10 = Fine.\r\n11 = I am [AGE] years old.\r\n",
+         "4 = 10\r\n6 = 11\r\n");
+    struct Case {
+        const char* name;
+        const char* profile;  // nullptr: no profile file
+        bool specificWins;
+    };
+    const Case cases[] = {
+        {"no profile file", nullptr, true},
+        {"no such key", "[Misc]\r\nCharTime=0\r\n", true},
+        {"TRUE", "[Misc]\r\nSpecificPatternsWin=TRUE\r\n", true},
+        {"true", "[Misc]\r\nSpecificPatternsWin=true\r\n", false},
+        {"FALSE", "[Misc]\r\nSpecificPatternsWin=FALSE\r\n", false},
+        {"empty", "[Misc]\r\nSpecificPatternsWin=\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(profile.Path().c_str());
+        if (c.profile)
+            WriteProfile(c.profile);
+        flags.Clear();
+        ScriptedRandom random({0, 0, 0});
+        engine::ReplyTrace trace;
+        engine::ReplyContext context{knowledge, flags, profile, folder.Path(), random, &trace};
+        const std::string answer = engine::ChooseReply("how old are you?", context);
+        if (c.specificWins) {
+            EXPECT_EQ(answer, "I am 18 years old.");
+            EXPECT_EQ(trace.candidates, std::vector<int>{6});
+            EXPECT_EQ(trace.candidatePatterns, std::vector<std::string>{"How*Old*are*you"});
+            EXPECT_EQ(trace.shadowed, std::vector<std::string>{"how*are*you"});
+            EXPECT_EQ(SetFlags(), std::set<int>{6});
+        } else {
+            EXPECT_EQ(answer, "Fine.");
+            EXPECT_EQ(trace.candidates, (std::vector<int>{4, 6}));
+            EXPECT_EQ(trace.candidatePatterns,
+                      (std::vector<std::string>{"how*are*you", "How*Old*are*you"}));
+            EXPECT_EQ(trace.shadowed, std::vector<std::string>{});
+            EXPECT_EQ(SetFlags(), std::set<int>{4});
+        }
+    }
+}
+
+TEST_F(ChooseReplyTest, keeps_the_reacted_to_rule_after_shadowing) {
+    Load("4 = how*are*you\r\n6 = how*old*are*you\r\n7 = hello\r\n",
+         "1 = ?\r\n2 = Again?\r\n10 = Fine.\r\n11 = Old.\r\n12 = Hi.\r\n",
+         "4 = 10\r\n6 = 11\r\n7 = 12\r\n");
+    struct Case {
+        const char* name;
+        std::set<int> flagsBefore;
+        const char* message;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // The shadowed topic does not come back because the specific one was reacted to.
+        {"the specific topic reacted to is answered from list 2", {6}, "how old are you", "Again?"},
+        {"another topic not reacted to is preferred", {6}, "hello, how old are you", "Hi."},
+        {"nothing reacted to", {}, "how old are you", "Old."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        flags.Clear();
+        for (int g : c.flagsBefore)
+            flags[g] = true;
+        ScriptedRandom random;
+        EXPECT_EQ(Reply(c.message, random), c.expected);
     }
 }
 

@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
 #include "engine/delimitedlist.h"
 #include "engine/knowledgebase.h"
+#include "engine/knowledgeline.h"
 #include "engine/matcher.h"
 #include "engine/replyselection.h"
+#include "platform/textfile.h"
 #include "platform/wholenumber.h"
 #include "tests/support/tempfolder.h"
 
@@ -71,7 +74,7 @@ KnowledgeBase* ShippedData::knowledge_ = nullptr;
 std::string* ShippedData::loadError_ = nullptr;
 
 TEST_F(ShippedData, files_are_windows_text_with_a_comment_first) {
-    for (const char* name : {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2"}) {
+    for (const char* name : {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2", "Examples.PM2"}) {
         SCOPED_TRACE(name);
         const std::string bytes = testsupport::ReadBytes(DataFolder() + name);
         ASSERT_FALSE(bytes.empty());
@@ -200,6 +203,35 @@ TEST_F(ShippedData, finds_the_topic_of_everyday_messages) {
         ASSERT_NE(expectedGroup, 0) << "no topic has the pattern " << c.pattern;
         const std::vector<int> candidates = Knowledge().Patterns().MatchingGroups(c.message);
         EXPECT_NE(std::find(candidates.begin(), candidates.end(), expectedGroup), candidates.end());
+    }
+}
+
+// The examples are what users type: lower case, no apostrophes (messages lose them anyway, so an
+// example with one would test less than it seems), and at least three for every topic.
+TEST_F(ShippedData, has_three_examples_for_every_topic_written_as_users_type) {
+    const std::vector<std::string> lines =
+        platform::SplitTextLines(testsupport::ReadBytes(DataFolder() + "Examples.PM2"));
+    std::map<int, int> examples;
+    for (const std::string& line : lines) {
+        const auto entry = engine::SplitKnowledgeLine(line);
+        if (!entry)
+            continue;
+        SCOPED_TRACE(line);
+        const int topic = engine::ReadTableNumber(entry->numberText);
+        for (int k = 1; k <= engine::CountItems(entry->listText, ';'); ++k) {
+            const std::string example = engine::GetItem(entry->listText, k, ';');
+            EXPECT_FALSE(example.empty());
+            EXPECT_EQ(engine::LowerAscii(example), example);
+            EXPECT_EQ(example.find('\''), std::string::npos);
+            ++examples[topic];
+        }
+    }
+    for (int g = 1; g <= kTableSize; ++g) {
+        SCOPED_TRACE("group " + std::to_string(g));
+        if (Knowledge().Keywords(g).empty())
+            EXPECT_EQ(examples[g], 0) << "examples for a topic that does not exist";
+        else
+            EXPECT_GE(examples[g], 3);
     }
 }
 

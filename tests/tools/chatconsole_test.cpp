@@ -23,7 +23,8 @@ using Lines = std::vector<std::string>;
 
 // Group 3 greets (list 10), group 4 asks the age (list 11, or 11 and 12), group 5 asks for the
 // sex (list 13, a placeholder), group 6 is a greeting with umlauts and sharp s (list 14, the
-// same bytes in Windows-1252), group 7 has no reaction at all.
+// same bytes in Windows-1252), group 7 has no reaction at all, group 8 asks how the robot is
+// (list 15), a question that the age question holds all the words of.
 const Lines kGreeting = {"Hello!", "Hi there!"};
 const Lines kRepeat = {"We talked about that already."};
 const Lines kNoMatch = {"I don't understand.", "What do you mean?"};
@@ -32,7 +33,7 @@ const Lines kAge = {"I am 18 years old.", "I am 18 years old. And how old are yo
 // The trace and answer of a greeting new to the user, and of a greeting raised again.
 const std::vector<Lines> kNewGreetingTraced = {
     {"# normalised: \"hello\""},
-    {"# candidates: 3"},
+    {"# candidates: 3 (hello)"},
     {"# dropped as already reacted to: none"},
     {"# picked: group 3"},
     {"# alternative: 10"},
@@ -41,7 +42,7 @@ const std::vector<Lines> kNewGreetingTraced = {
 };
 const std::vector<Lines> kRepeatedGreetingTraced = {
     {"# normalised: \"hello\""},
-    {"# candidates: 3"},
+    {"# candidates: 3 (hello)"},
     {"# dropped as already reacted to: none"},
     {"# picked: group 3, reacted to before: answered from list 2"},
     {"# answer lists: 2"},
@@ -60,7 +61,8 @@ void WriteKnowledge(const TempFolder& folder, bool withListOne = true) {
                "4 age = how*old*are*you;your*age\r\n"
                "5 sex = boy*or*girl\r\n"
                "6 southern greeting = gr\xFC\xDF*dich\r\n"
-               "7 silence = quiet\r\n");
+               "7 silence = quiet\r\n"
+               "8 how are you = how*are*you\r\n");
     WriteBytes(folder / "Answers.PM2",
                std::string("Answers\r\n") +
                    (withListOne ? "1 = I don't understand.;What do you mean?\r\n" : "") +
@@ -69,13 +71,15 @@ void WriteKnowledge(const TempFolder& folder, bool withListOne = true) {
                    "11 = I am [AGE] years old.\r\n"
                    "12 = And how old are you?\r\n"
                    "13 = I am [SEX].\r\n"
-                   "14 = Gr\xFC\xDF Gott!\r\n");
+                   "14 = Gr\xFC\xDF Gott!\r\n"
+                   "15 = Fine, thanks.\r\n");
     WriteBytes(folder / "Reactions.PM2",
                "Reactions\r\n"
                "3 = 10\r\n"
                "4 = 11;11+12\r\n"
                "5 = 13\r\n"
-               "6 = 14\r\n");
+               "6 = 14\r\n"
+               "8 = 15\r\n");
 }
 
 Lines SplitLines(const std::string& text) {
@@ -189,7 +193,7 @@ TEST(ChatConsole, trace_tells_candidates_dropped_topics_pick_and_lists_before_ea
                 Then(Then(kNewGreetingTraced, kRepeatedGreetingTraced),
                      {
                          {"# normalised: \"hello how old are you\""},
-                         {"# candidates: 3;4"},
+                         {"# candidates: 3 (hello), 4 (how*old*are*you); shadowed: how*are*you"},
                          {"# dropped as already reacted to: 3"},
                          {"# picked: group 4"},
                          {"# alternative: 11", "# alternative: 11+12"},
@@ -201,12 +205,52 @@ TEST(ChatConsole, trace_tells_candidates_dropped_topics_pick_and_lists_before_ea
                          kNoMatch,
                          // group 7 has no reaction: the trace stops where the reply failed
                          {"# normalised: \"be quiet\""},
-                         {"# candidates: 7"},
+                         {"# candidates: 7 (quiet)"},
                          {"# dropped as already reacted to: none"},
                          {"# picked: group 7"},
                          {"# alternative: (empty)"},
                          {"*** '' is not a valid integer value"},
                      }));
+}
+
+TEST(ChatConsole, trace_names_the_pattern_behind_each_candidate_and_the_shadowed_ones) {
+    TempFolder knowledge;
+    WriteKnowledge(knowledge);
+    TempFolder profiles;
+    WriteBytes(profiles / "every-match.ini", "[Misc]\r\nSpecificPatternsWin=FALSE\r\n");
+    WriteBytes(profiles / "specific.ini", "[Misc]\r\nSpecificPatternsWin=TRUE\r\n");
+
+    struct Case {
+        const char* name;
+        std::string profile;  // file name in the profiles folder, or empty for none
+        const char* message;
+        const char* candidates;  // the trace's candidates line
+    };
+    const Case cases[] = {
+        {"the default lets the age question win", "", "How old are you, your age?",
+         "# candidates: 4 (how*old*are*you), 4 (your*age); shadowed: how*are*you"},
+        {"the setting TRUE does the same", "specific.ini", "how old are you",
+         "# candidates: 4 (how*old*are*you); shadowed: how*are*you"},
+        {"the setting off keeps every matching pattern", "every-match.ini", "how old are you",
+         "# candidates: 4 (how*old*are*you), 8 (how*are*you)"},
+        {"nothing more specific shadows nothing", "", "hi, how are you?",
+         "# candidates: 3 (hi), 8 (how*are*you)"},
+        {"patterns show as UTF-8", "", "Gr\xC3\xBC\xC3\x9F dich",
+         "# candidates: 6 (gr\xC3\xBC\xC3\x9F*dich)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools::ChatOptions options;
+        options.knowledgeDir = knowledge.Path();
+        options.trace = true;
+        if (!c.profile.empty())
+            options.profilePath = profiles / c.profile;
+        const Session session = Chat(options, std::string(c.message) + "\n");
+        EXPECT_EQ(session.status, 0);
+        const Lines lines = SplitLines(session.out);
+        ASSERT_GE(lines.size(), 2u) << session.out;
+        EXPECT_EQ(lines[1], c.candidates);
+    }
 }
 
 TEST(ChatConsole, a_failed_reply_is_one_error_line_and_the_next_line_is_answered) {

@@ -345,6 +345,170 @@ TEST(CheckKnowledgeBase, passes_the_shipped_knowledge_base) {
     EXPECT_GE(report.topics, 50);
 }
 
+// Topics for the examples: group 4 asks how the robot is, and its words are all in the age
+// question of group 6; group 8 has no name, so its first pattern names it.
+const Base kTopicBase = {
+    "KeyWords\r\n"
+    "3 greetings = hello;hi\r\n"
+    "4 how are you = how*are*you\r\n"
+    "6  age  = how*old*are*you;your*age\r\n"
+    "7 where from = where*are*you\r\n"
+    "8 = rain;raining;weather\r\n",
+    "1 = ?\r\n2 = Again?\r\n10 = Hi!\r\n11 = Fine.\r\n12 = Old.\r\n13 = Here.\r\n14 = Wet.\r\n",
+    "3 = 10\r\n4 = 11\r\n6 = 12\r\n7 = 13\r\n8 = 14\r\n",
+};
+
+// The findings without the folder in front of the file names, and the summary.
+std::vector<std::string> FormattedFindings(const tools::CheckReport& report,
+                                           const TempFolder& folder) {
+    std::vector<std::string> lines;
+    for (const tools::Finding& finding : report.findings) {
+        std::string line = tools::FormatFinding(finding);
+        for (std::size_t at; (at = line.find(folder.Path())) != std::string::npos;)
+            line.erase(at, folder.Path().size());
+        lines.push_back(line);
+    }
+    lines.push_back(tools::FormatSummary(report));
+    return lines;
+}
+
+TEST(CheckExamples, names_the_topic_and_the_pattern_line_that_catch_an_example) {
+    struct Case {
+        const char* name;
+        const char* examples;
+        std::vector<std::string> expected;  // findings, then the summary
+    };
+    const Case cases[] = {
+        {"every example reaches only its topic",
+         "Examples\r\n6 = how old are you?;Your age?\r\n4 = how are you\r\n",
+         {"5 topics, 7 answer lists, 5 reactions: 0 errors, 0 warnings; examples reaching only "
+          "their topic: 3 of 3 (100%)"}},
+        {"a clash names the example's line and the pattern's line",
+         "Examples\r\n\r\n8 weather = is it raining where you are\r\n",
+         {"Examples.PM2:3: warning: \"is it raining where you are\" also reaches topic 7 (where "
+          "from) through pattern where*are*you (KeyWords.PM2:5)",
+          "5 topics, 7 answer lists, 5 reactions: 0 errors, 1 warning; examples reaching only "
+          "their topic: 0 of 1 (0%)"}},
+        {"a topic without a name is named by its first pattern",
+         "6 = your age and the weather;how old are you\r\n",
+         {"Examples.PM2:1: warning: \"your age and the weather\" also reaches topic 8 (rain) "
+          "through pattern weather (KeyWords.PM2:6)",
+          "5 topics, 7 answer lists, 5 reactions: 0 errors, 1 warning; examples reaching only "
+          "their topic: 1 of 2 (50%)"}},
+        {"an example that misses its topic is told what it reaches instead",
+         "3 = how are you;your age\r\n",
+         {"Examples.PM2:1: warning: \"how are you\" reaches topic 4 (how are you) instead of "
+          "topic 3 (greetings) through pattern how*are*you (KeyWords.PM2:3)",
+          "Examples.PM2:1: warning: \"your age\" reaches topic 6 (age) instead of topic 3 "
+          "(greetings) through pattern your*age (KeyWords.PM2:4)",
+          "5 topics, 7 answer lists, 5 reactions: 0 errors, 2 warnings; examples reaching only "
+          "their topic: 0 of 2 (0%)"}},
+        {"an example that matches nothing",
+         "3 = hello;good evening;\r\n",
+         {"Examples.PM2:1: warning: \"good evening\" reaches no topic: the robot answers it "
+          "from list 1",
+          "Examples.PM2:1: warning: \"\" reaches no topic: the robot answers it from list 1",
+          "5 topics, 7 answer lists, 5 reactions: 0 errors, 2 warnings; examples reaching only "
+          "their topic: 1 of 3 (33%)"}},
+        {"an example for a topic without patterns",
+         "9 = tell me a joke\r\n",
+         {"Examples.PM2:1: error: topic 9 has no patterns in the keyword file: no example can "
+          "reach it",
+          "5 topics, 7 answer lists, 5 reactions: 1 error, 0 warnings; examples reaching only "
+          "their topic: 0 of 1 (0%)"}},
+        {"topics that truly fit as well are named after also",
+         "8 also 7 = rain where you are?;is it raining where you are\r\n"
+         "7 also 3, 8 = hello, where are you in this rain\r\n",
+         {"5 topics, 7 answer lists, 5 reactions: 0 errors, 0 warnings; examples reaching only "
+          "their topic: 3 of 3 (100%)"}},
+        {"also does not excuse missing the topic",
+         "8 also 7 = where are you\r\n",
+         {"Examples.PM2:1: warning: \"where are you\" reaches topic 7 (where from) instead of "
+          "topic 8 (rain) through pattern where*are*you (KeyWords.PM2:5)",
+          "5 topics, 7 answer lists, 5 reactions: 0 errors, 1 warning; examples reaching only "
+          "their topic: 0 of 1 (0%)"}},
+        {"numbers that are not topics",
+         "x = hello\r\n101 = hello\r\n3 also y = hello\r\n3 = hello\r\n",
+         {"Examples.PM2:1: error: 'x' is not a valid integer value: the examples of this line "
+          "are not checked",
+          "Examples.PM2:2: error: '101' is not a number from 1 to 100: the examples of this line "
+          "are not checked",
+          "Examples.PM2:3: error: 'y' is not a valid integer value: the examples of this line "
+          "are not checked",
+          "5 topics, 7 answer lists, 5 reactions: 3 errors, 0 warnings; examples reaching only "
+          "their topic: 1 of 1 (100%)"}},
+        {"a file without examples",
+         "Examples\r\n",
+         {"5 topics, 7 answer lists, 5 reactions: 0 errors, 0 warnings; examples reaching only "
+          "their topic: 0 of 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        kTopicBase.WriteTo(folder);
+        WriteBytes(folder / "Examples.PM2", c.examples);
+        const tools::CheckReport report =
+            tools::CheckKnowledgeBase(folder.Path(), tools::CheckOptions{.examples = true});
+        EXPECT_EQ(FormattedFindings(report, folder), c.expected);
+    }
+}
+
+TEST(CheckExamples, needs_the_examples_file_only_when_asked_to_check_it) {
+    struct Case {
+        const char* name;
+        bool examples;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"asked for",
+         true,
+         {"Examples.PM2: error: File not found: --examples needs the examples file beside the "
+          "knowledge files",
+          "5 topics, 7 answer lists, 5 reactions: 1 error, 0 warnings; examples reaching only "
+          "their topic: 0 of 0"}},
+        {"not asked for", false, {"5 topics, 7 answer lists, 5 reactions: 0 errors, 0 warnings"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        kTopicBase.WriteTo(folder);
+        const tools::CheckReport report =
+            tools::CheckKnowledgeBase(folder.Path(), tools::CheckOptions{.examples = c.examples});
+        EXPECT_EQ(FormattedFindings(report, folder), c.expected);
+    }
+}
+
+TEST(CheckExamples, orders_example_findings_after_those_of_the_knowledge_files) {
+    TempFolder folder;
+    Base{"3 greetings = hello;hi!\r\n", "1 = ?\r\n2 = Again?\r\n10 = Hi!\r\n", "3 = 10\r\n"}
+        .WriteTo(folder);
+    WriteBytes(folder / "Examples.PM2", "3 = good day\r\n");
+    const tools::CheckReport report =
+        tools::CheckKnowledgeBase(folder.Path(), tools::CheckOptions{.examples = true});
+    EXPECT_EQ(FormattedFindings(report, folder),
+              (std::vector<std::string>{
+                  "KeyWords.PM2:1: warning: pattern 'hi!' can never match: '!' is never part of "
+                  "a word of a message",
+                  "Examples.PM2:1: warning: \"good day\" reaches no topic: the robot answers it "
+                  "from list 1",
+                  "1 topic, 3 answer lists, 1 reaction: 0 errors, 2 warnings; examples reaching "
+                  "only their topic: 0 of 1 (0%)",
+              }));
+}
+
+// A change to the shipped patterns that lets one topic catch another's question fails here with
+// the checker's own lines.
+TEST(CheckExamples, every_shipped_example_reaches_only_its_topic) {
+    const tools::CheckReport report =
+        tools::CheckKnowledgeBase(PARLO_DATA_DIR, tools::CheckOptions{.examples = true});
+    std::string lines;
+    for (const tools::Finding& finding : report.findings)
+        lines += tools::FormatFinding(finding) + "\n";
+    EXPECT_EQ(lines, "");
+    EXPECT_EQ(report.examplesOnTopic, report.examples) << tools::FormatSummary(report);
+    EXPECT_GE(report.examples, 3 * report.topics);
+}
+
 TEST(KbcheckProgram, prints_findings_and_a_summary_and_fails_on_an_error) {
     TempFolder broken;
     Base{kKeywords, kAnswers, "3 = 10;11+12\r\n"}.WriteTo(broken);
@@ -361,6 +525,38 @@ TEST(KbcheckProgram, prints_findings_and_a_summary_and_fails_on_an_error) {
     const auto misused = testsupport::RunProgram(PARLO_KBCHECK_PROGRAM, {"a", "b"}, "/");
     EXPECT_EQ(misused.exitStatus, 2);
     EXPECT_NE(misused.err.find("usage: parlom4t-kbcheck [DIR]"), std::string::npos);
+}
+
+TEST(KbcheckProgram, checks_the_examples_when_asked_and_fails_without_the_file) {
+    TempFolder folder;
+    kTopicBase.WriteTo(folder);
+    const std::string summary = "5 topics, 7 answer lists, 5 reactions: ";
+
+    const auto without =
+        testsupport::RunProgram(PARLO_KBCHECK_PROGRAM, {"--examples"}, folder.Path());
+    EXPECT_EQ(without.exitStatus, 1);
+    EXPECT_EQ(without.out,
+              "Examples.PM2: error: File not found: --examples needs the examples file beside "
+              "the knowledge files\n" +
+                  summary + "1 error, 0 warnings; examples reaching only their topic: 0 of 0\n");
+
+    WriteBytes(folder / "Examples.PM2", "8 = is it raining where you are;rain\r\n");
+    const auto clash =
+        testsupport::RunProgram(PARLO_KBCHECK_PROGRAM, {"--examples", folder.Path()}, "/");
+    EXPECT_EQ(clash.exitStatus, 0) << "a clash is a warning";
+    EXPECT_EQ(clash.out,
+              folder.Path() +
+                  "Examples.PM2:1: warning: \"is it raining where you are\" also reaches topic 7 "
+                  "(where from) through pattern where*are*you (" +
+                  folder.Path() + "KeyWords.PM2:5)\n" + summary +
+                  "0 errors, 1 warning; examples reaching only their topic: 1 of 2 (50%)\n");
+
+    const auto twice =
+        testsupport::RunProgram(PARLO_KBCHECK_PROGRAM, {"--examples", "--examples"}, folder.Path());
+    EXPECT_EQ(twice.exitStatus, 2);
+    const auto unknown = testsupport::RunProgram(PARLO_KBCHECK_PROGRAM, {"--example"}, "/");
+    EXPECT_EQ(unknown.exitStatus, 2);
+    EXPECT_NE(unknown.err.find("--examples"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,138 @@
+// The examples check. The patterns are indexed exactly as the robot indexes them, so an example
+// has the same candidates here as in a conversation.
+#include "tools/examplecheck.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include "engine/delimitedlist.h"
+#include "tools/entryscan.h"
+
+namespace tools {
+
+namespace {
+
+constexpr const char* kSkipped = ": the examples of this line are not checked";
+constexpr std::string_view kAlso = "also ";
+
+std::string TopicName(const KeywordTopics& topics, int group) {
+    const std::string& name = topics.names[group - 1];
+    if (!name.empty())
+        return name;
+    const auto& patterns = topics.patterns[group - 1];
+    return patterns.empty() ? std::string() : patterns.front().text;
+}
+
+std::string Topic(const KeywordTopics& topics, int group) {
+    return "topic " + std::to_string(group) + " (" + TopicName(topics, group) + ")";
+}
+
+class ExampleChecker {
+  public:
+    ExampleChecker(const std::string& path, const KeywordTopics& topics,
+                   std::vector<Finding>& findings)
+        : path_(path), topics_(topics), findings_(findings) {
+        for (int g = 1; g <= engine::kTableSize; ++g)
+            for (const LinedText& pattern : topics.patterns[g - 1])
+                index_.Add(g, pattern.text);
+    }
+
+    ExampleTally Run() {
+        ForEachEntry(path_, ": --examples needs the examples file beside the knowledge files",
+                     findings_,
+                     [&](int line, const engine::KnowledgeLine& entry) { CheckLine(line, entry); });
+        return tally_;
+    }
+
+  private:
+    void Add(int line, Severity severity, std::string text) {
+        findings_.push_back({path_, line, severity, std::move(text)});
+    }
+
+    // The topics an "also" label names besides the line's own; nothing when one is not a number.
+    std::optional<std::set<int>> AlsoTopics(int line, std::string_view label) {
+        std::set<int> also;
+        if (label.substr(0, kAlso.size()) != kAlso)
+            return also;
+        std::string_view rest = label.substr(kAlso.size());
+        while (!rest.empty()) {
+            const std::size_t start = rest.find_first_not_of(" ,");
+            if (start == std::string_view::npos)
+                break;
+            rest.remove_prefix(start);
+            const std::size_t end = std::min(rest.find_first_of(" ,"), rest.size());
+            const auto topic = TableNumber(path_, line, rest.substr(0, end), kSkipped, findings_);
+            if (!topic)
+                return std::nullopt;
+            also.insert(*topic);
+            rest.remove_prefix(end);
+        }
+        return also;
+    }
+
+    void CheckLine(int line, const engine::KnowledgeLine& entry) {
+        const auto topic = TableNumber(path_, line, entry.numberText, kSkipped, findings_);
+        if (!topic)
+            return;
+        const auto also = AlsoTopics(line, entry.label);
+        if (!also)
+            return;
+        const int count = engine::CountItems(entry.listText, ';');
+        tally_.examples += count;
+        if (topics_.patterns[*topic - 1].empty()) {
+            Add(line, Severity::Error,
+                "topic " + std::to_string(*topic) +
+                    " has no patterns in the keyword file: no example can reach it");
+            return;
+        }
+        for (int k = 1; k <= count; ++k)
+            CheckExample(line, *topic, *also, engine::GetItem(entry.listText, k, ';'));
+    }
+
+    void CheckExample(int line, int topic, const std::set<int>& also, const std::string& example) {
+        const engine::PatternMatches matches =
+            index_.Match(example, engine::PatternRule::SpecificPatternsWin);
+        const std::string quoted = "\"" + example + "\"";
+        if (matches.candidates.empty()) {
+            Add(line, Severity::Warning,
+                quoted + " reaches no topic: the robot answers it from list 1");
+            return;
+        }
+        const bool reachesTopic =
+            std::any_of(matches.candidates.begin(), matches.candidates.end(),
+                        [&](const engine::PatternRef& ref) { return ref.group == topic; });
+        bool onlyItsTopics = reachesTopic;
+        for (const engine::PatternRef& ref : matches.candidates) {
+            if (ref.group == topic || (reachesTopic && also.contains(ref.group)))
+                continue;
+            onlyItsTopics = false;
+            const LinedText& pattern =
+                topics_.patterns[ref.group - 1][static_cast<std::size_t>(ref.index)];
+            Add(line, Severity::Warning,
+                quoted +
+                    (reachesTopic ? " also reaches " + Topic(topics_, ref.group)
+                                  : " reaches " + Topic(topics_, ref.group) + " instead of " +
+                                        Topic(topics_, topic)) +
+                    " through pattern " + pattern.text + " (" + topics_.path + ":" +
+                    std::to_string(pattern.line) + ")");
+        }
+        tally_.onTopic += onlyItsTopics ? 1 : 0;
+    }
+
+    const std::string& path_;
+    const KeywordTopics& topics_;
+    std::vector<Finding>& findings_;
+    engine::PatternIndex index_;
+    ExampleTally tally_;
+};
+
+}  // namespace
+
+ExampleTally CheckExamples(const std::string& path, const KeywordTopics& topics,
+                           std::vector<Finding>& findings) {
+    return ExampleChecker(path, topics, findings).Run();
+}
+
+}  // namespace tools

@@ -1,0 +1,46 @@
+// Checking the examples file: messages that authors expect to reach a topic, run through the
+// robot's own normalisation and pattern selection, so that a pattern of another topic that
+// catches one of them is found before a user meets it.
+//
+// Examples.PM2 has the knowledge files' line format, "N = message;message;...", and the robot
+// never reads it. Between the number and " = " a line may say "also M" (or "also M, K"): topics
+// that truly fit its messages as well, so that reaching them is no clash ("31 also 55 = what are
+// you doing this weekend"); any other text there is a name for the reader and is ignored.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/patternindex.h"
+#include "tools/knowledgecheck.h"
+
+namespace tools {
+
+// A text read from a knowledge file, with the line it stands on.
+struct LinedText {
+    std::string text;
+    int line = 0;
+};
+
+// The keyword file as the checker read it.
+struct KeywordTopics {
+    std::string path;  // the keyword file, as findings name it
+    std::array<std::vector<LinedText>, engine::kTableSize> patterns;
+    // The text between the number and " = " of the group's first line that has one, such as
+    // "where from"; a topic without one is named by its first pattern.
+    std::array<std::string, engine::kTableSize> names;
+};
+
+struct ExampleTally {
+    int examples = 0;  // every message on a line whose topic number is valid
+    int onTopic = 0;   // those that reach their topic and no topic it does not name
+};
+
+// Reads the examples file at path and adds a finding for every example that reaches a topic it
+// should not (naming the pattern and its line), that reaches nothing, or whose topic has no
+// patterns. Selection is the robot's default, in which specific patterns win.
+ExampleTally CheckExamples(const std::string& path, const KeywordTopics& topics,
+                           std::vector<Finding>& findings);
+
+}  // namespace tools
