@@ -6,6 +6,7 @@
 #include "engine/patternindex.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/matcher.h"
 #include "platform/error.h"
@@ -18,6 +19,18 @@ std::vector<int> PatternMatches::Groups() const {
     for (const PatternRef& ref : candidates)
         groups.push_back(ref.group);
     return groups;
+}
+
+void PatternMatches::KeepShadowed() {
+    std::vector<PatternRef> all;
+    all.reserve(candidates.size() + shadowed.size());
+    const auto inListOrder = [](const PatternRef& a, const PatternRef& b) {
+        return a.group != b.group ? a.group < b.group : a.index < b.index;
+    };
+    std::merge(candidates.begin(), candidates.end(), shadowed.begin(), shadowed.end(),
+               std::back_inserter(all), inListOrder);
+    candidates = std::move(all);
+    shadowed.clear();
 }
 
 void PatternIndex::Add(int group, std::string_view pattern) {

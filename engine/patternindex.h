@@ -44,6 +44,9 @@ struct PatternMatches {
 
     // The group of every candidate, in order: a group once per pattern that adds it.
     std::vector<int> Groups() const;
+    // Puts the shadowed patterns back among the candidates, each in its place: the matches as
+    // EveryMatch finds them.
+    void KeepShadowed();
 };
 
 class PatternIndex {

@@ -1,6 +1,8 @@
 // Reply selection.
 #include "engine/replyselection.h"
 
+#include <functional>
+
 #include "engine/delimitedlist.h"
 #include "engine/placeholders.h"
 #include "platform/error.h"
@@ -81,12 +83,15 @@ void TraceMatches(const KnowledgeBase& knowledge, const PatternMatches& matches,
         trace.shadowed.push_back(text(ref));
 }
 
-}  // namespace
-
-DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
-                     RandomSource& random, ReplyTrace* trace, PatternRule rule) {
+// DrawReply with the rule asked for only when it makes a difference, that is when a pattern is
+// shadowed: most messages then cost no setting read.
+DrawnReply DrawWithRule(const std::string& message, const KnowledgeBase& knowledge,
+                        UsedFlags& flags, RandomSource& random, ReplyTrace* trace,
+                        const std::function<PatternRule()>& rule) {
     random.Seed();
-    const PatternMatches matches = knowledge.Patterns().Match(message, rule);
+    PatternMatches matches = knowledge.Patterns().Match(message, PatternRule::SpecificPatternsWin);
+    if (!matches.shadowed.empty() && rule() == PatternRule::EveryMatch)
+        matches.KeepShadowed();
     std::vector<int> candidates = matches.Groups();
     if (trace != nullptr) {
         trace->candidates = candidates;
@@ -114,12 +119,21 @@ DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge,
     return {AnswerFromReaction(knowledge, random, trace, knowledge.Reaction(group)), true};
 }
 
+}  // namespace
+
+DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
+                     RandomSource& random, ReplyTrace* trace, PatternRule rule) {
+    return DrawWithRule(message, knowledge, flags, random, trace, [rule] { return rule; });
+}
+
 std::string ChooseReply(const std::string& message, ReplyContext& context) {
-    const PatternRule rule = context.profile.ReadSwitch(profiles::Setting::SpecificPatternsWin)
-                                 ? PatternRule::SpecificPatternsWin
-                                 : PatternRule::EveryMatch;
-    DrawnReply drawn =
-        DrawReply(message, context.knowledge, context.flags, context.random, context.trace, rule);
+    const auto rule = [&] {
+        return context.profile.ReadSwitch(profiles::Setting::SpecificPatternsWin)
+                   ? PatternRule::SpecificPatternsWin
+                   : PatternRule::EveryMatch;
+    };
+    DrawnReply drawn = DrawWithRule(message, context.knowledge, context.flags, context.random,
+                                    context.trace, rule);
     // The answer is drawn before logging: an empty list 1 fails without a log entry.
     if (!drawn.matched && context.profile.ReadSwitch(profiles::Setting::SaveUnknownReply))
         platform::AppendLine(context.baseDir + "UnknownReply.log", message);

@@ -121,7 +121,7 @@ class ExampleChecker {
         tally_.onTopic += onlyItsTopics ? 1 : 0;
     }
 
-    const std::string& path_;
+    const std::string path_;
     const KeywordTopics& topics_;
     std::vector<Finding>& findings_;
     engine::PatternIndex index_;

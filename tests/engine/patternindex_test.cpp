@@ -322,6 +322,14 @@ TEST(PatternIndex, agrees_with_the_plain_reference_on_shadowing_in_generated_bas
                 ASSERT_EQ(fast.shadowed, plain.shadowed) << "message '" << message << "'";
                 shadowedSeen += static_cast<int>(fast.shadowed.size());
             }
+            // Putting the shadowed patterns back gives every match, in list order.
+            PatternMatches restored =
+                knowledge.Patterns().Match(message, PatternRule::SpecificPatternsWin);
+            restored.KeepShadowed();
+            ASSERT_EQ(restored.candidates,
+                      knowledge.Patterns().Match(message, PatternRule::EveryMatch).candidates)
+                << "message '" << message << "'";
+            EXPECT_TRUE(restored.shadowed.empty());
             // Two candidates of different groups with equal word sets, both kept.
             const PatternMatches kept =
                 knowledge.Patterns().Match(message, PatternRule::SpecificPatternsWin);
