@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "tests/engine/enginetesting.h"
 #include "tests/support/tempfolder.h"
@@ -473,6 +475,23 @@ TEST_F(ChooseReplyTest, keeps_the_reacted_to_rule_after_shadowing) {
     }
 }
 
+// With every candidate reacted to, the first one stays. Candidates of different groups show
+// which one was kept, where candidates of one group would hide it.
+TEST_F(ChooseReplyTest, when_every_topic_was_reacted_to_the_first_candidate_is_the_pick) {
+    flags[3] = true;
+    flags[4] = true;
+    ScriptedRandom random({0, 0});
+    engine::ReplyTrace trace;
+    engine::ReplyContext context{knowledge, flags, profile, folder.Path(), random, &trace};
+    EXPECT_EQ(engine::ChooseReply("hello, how old are you? your age", context),
+              "We talked about that already.");
+    EXPECT_EQ(trace.candidates, (std::vector<int>{3, 4, 4}));
+    EXPECT_EQ(trace.kept, std::vector<int>{3});
+    EXPECT_EQ(trace.group, 3);
+    EXPECT_TRUE(trace.repeated);
+    EXPECT_EQ(trace.lists, std::vector<int>{2});
+}
+
 TEST(ClockRandom, draws_every_index_below_n_and_zero_for_no_items) {
     engine::ClockRandom random;
     random.Seed();
@@ -507,6 +526,23 @@ TEST(ClockRandom, gives_the_same_draws_for_the_same_seed_and_others_for_another)
     }
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
+}
+
+// The program's source is seeded from the clock at every reply: seeds taken at different
+// moments must start different sequences, or the robot would give one answer to one question
+// for ever.
+TEST(ClockRandom, seeds_taken_at_different_moments_start_different_sequences) {
+    std::set<std::vector<int>> sequences;
+    for (int seeding = 0; seeding < 5; ++seeding) {
+        engine::ClockRandom random;
+        random.Seed();
+        std::vector<int> draws;
+        for (int i = 0; i < 8; ++i)
+            draws.push_back(random.DrawIndex(1000));
+        sequences.insert(draws);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(sequences.size(), 5u);
 }
 
 }  // namespace

@@ -416,6 +416,9 @@ TEST(Senders, split_a_long_message_into_lines_to_the_same_target) {
          std::string(1200, 'c'),
          {std::string(room, 'c'), std::string(room, 'c'), std::string(1200 - 2 * room, 'c')}},
         {"a line break ends the text", "short\r\nQUIT :x", {"short"}},
+        {"a remainder that exactly fits stays one line, blank and all",
+         std::string(room, 'a') + " " + std::string(room - 5, 'b') + " cccc",
+         {std::string(room, 'a'), std::string(room - 5, 'b') + " cccc"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
