@@ -94,8 +94,13 @@ TEST(WaitWithMessages, runs_a_hand_over_from_another_thread_while_it_waits) {
     while (!posting) {
         std::this_thread::yield();
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    app::WaitWithMessages(300);
+    // The wait's clock stands still until the operation has run, so a reader thread that is slow
+    // to post on a loaded machine still posts during the wait; ten real seconds end it anyway.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto ticks = [&]() -> std::uint32_t {
+        return ran || std::chrono::steady_clock::now() >= giveUp ? 300 : 0;
+    };
+    app::WaitWithMessages(300, ticks);
     const bool ranDuringWait = ran;
     while (!ran) {
         QCoreApplication::processEvents();  // let a reader that was not served finish

@@ -17,6 +17,7 @@
 #include "irc/handover.h"
 #include "irc/idirc.h"
 #include "platform/error.h"
+#include "tests/support/countinghandover.h"
 #include "tests/support/faketransport.h"
 #include "tests/support/processevents.h"
 
@@ -91,7 +92,9 @@ TEST(QtHandOver, lines_arriving_during_connect_are_processed_after_it_returned) 
     testsupport::FakeNetwork network;
     std::vector<std::string> log;
     {
-        irc::TIdIRC client(network.Factory(), irc::MakeMainThreadHandOver());
+        auto handOver =
+            std::make_shared<testsupport::CountingHandOver>(irc::MakeMainThreadHandOver());
+        irc::TIdIRC client(network.Factory(), handOver);
         client.Events.OnReceive = [&](irc::TIdIRC&, const std::string& line) {
             log.push_back("received " + line);
         };
@@ -99,8 +102,15 @@ TEST(QtHandOver, lines_arriving_during_connect_are_processed_after_it_returned) 
             log.push_back("connect");
             network.Last()->FeedLine("NOTICE AUTH :*** Looking up your hostname");
         };
+        // The last line of the connect is sent after the reader started: hold the connect there
+        // until the reader is handing the line over, so the line surely arrived during it.
+        bool handedOverDuringConnect = false;
+        client.Events.OnSend = [&](irc::TIdIRC&, const std::string& line) {
+            if (line.rfind("USER ", 0) == 0)
+                handedOverDuringConnect = handOver->WaitForEntered(1);
+        };
         client.ConnectToServer();
-        std::this_thread::sleep_for(20ms);  // the reader has the line by now, or soon
+        EXPECT_TRUE(handedOverDuringConnect);
         log.push_back("returned");
         ASSERT_TRUE(ProcessEventsUntil([&] { return log.size() == 3; }));
     }
@@ -113,12 +123,14 @@ TEST(QtHandOver, a_line_pending_when_the_client_is_destroyed_does_not_reach_it) 
     App();
     testsupport::FakeNetwork network;
     int calls = 0;
-    auto client = std::make_unique<irc::TIdIRC>(network.Factory(), irc::MakeMainThreadHandOver());
+    auto handOver =
+        std::make_shared<testsupport::CountingHandOver>(irc::MakeMainThreadHandOver());
+    auto client = std::make_unique<irc::TIdIRC>(network.Factory(), handOver);
     client->Events.OnReceive = [&](irc::TIdIRC&, const std::string&) { ++calls; };
     client->Events.OnReaderEnded = [&](irc::TIdIRC&, const std::string&) { ++calls; };
     client->ConnectToServer();
     network.Last()->FeedLine("PING :late");
-    std::this_thread::sleep_for(50ms);  // the reader now waits in the hand-over
+    ASSERT_TRUE(handOver->WaitForEntered(1));  // the reader now waits in the hand-over
     client.reset();
     // The queued line is delivered now, to a client that is gone; the reader then ends.
     EXPECT_TRUE(ProcessEventsUntil([&] { return network.Last().use_count() == 2; }));
