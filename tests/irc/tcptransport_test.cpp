@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -265,16 +266,6 @@ TEST(TcpTransport, a_connect_that_gets_no_answer_gives_up_at_the_time_limit) {
     ::close(listener);
 }
 
-TEST(TcpTransport, the_local_address_is_a_dotted_ipv4_address) {
-    TcpTransport transport;
-    const std::string address = transport.LocalAddress();
-    int a, b, c, d;
-    char rest;
-    EXPECT_EQ(std::sscanf(address.c_str(), "%d.%d.%d.%d%c", &a, &b, &c, &d, &rest), 4) << address;
-}
-
-// A machine that cannot resolve its own name must still be able to register: the address of our
-// end of the connection stands in. The child gets a host name of its own that resolves nowhere.
 // A listening socket on 127.0.0.1 without a serving thread: the kernel completes connections on
 // its own, and a process forked while no other thread runs cannot inherit a lock that some thread
 // held at the fork.
@@ -296,41 +287,51 @@ struct PlainListener {
     int port = 0;
 };
 
-// Gives this process a host name that no resolver knows, and no name server but the default on
-// the loopback address, so that looking the name up fails at once and sends nothing off the
-// machine. False when the system does not allow it.
-bool UseUnresolvableHostName() {
-    const char name[] = "parlo-no-such-host.invalid";
-    if (::unshare(CLONE_NEWUTS | CLONE_NEWNS) != 0 || ::sethostname(name, sizeof name - 1) != 0 ||
+// Gives this process a host name of its own, a hosts file that holds only hostsLine, and no name
+// server but the default on the loopback address, so that a lookup of the name is answered from
+// the file or fails at once, and nothing is sent off the machine. False when the system does not
+// allow it.
+bool IsolateNameLookups(const char* hostName, const std::string& hostsLine) {
+    if (::unshare(CLONE_NEWUTS | CLONE_NEWNS) != 0 ||
+        ::sethostname(hostName, std::strlen(hostName)) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return false;
-    char emptyFile[] = "/tmp/parlo-resolv-XXXXXX";
-    const int fd = ::mkstemp(emptyFile);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    const bool hidden =
-        ::mount(emptyFile, "/etc/resolv.conf", nullptr, MS_BIND, nullptr) == 0 || errno == ENOENT;
-    ::unlink(emptyFile);
-    return hidden;
+    const auto cover = [](const char* target, const std::string& content) {
+        char file[] = "/tmp/parlo-resolver-XXXXXX";
+        const int fd = ::mkstemp(file);
+        if (fd < 0)
+            return false;
+        const bool written =
+            ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+        ::close(fd);
+        const bool covered =
+            written && (::mount(file, target, nullptr, MS_BIND, nullptr) == 0 || errno == ENOENT);
+        ::unlink(file);
+        return covered;
+    };
+    return cover("/etc/resolv.conf", "") && cover("/etc/hosts", hostsLine);
 }
 
-TEST(TcpTransport, the_local_address_falls_back_to_our_end_when_the_host_name_does_not_resolve) {
-    PlainListener listener;
+// Runs body in a child process whose name lookups are isolated as above and returns its exit
+// status; 77 means the isolation was not allowed. A child that hangs fails the test instead of
+// stalling the whole run. No thread may be running in the test program at the fork, so that the
+// child cannot inherit a lock that some thread held.
+int RunWithIsolatedNames(const char* hostName, const std::string& hostsLine,
+                         const std::function<int()>& body) {
     const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) {
+        ADD_FAILURE() << "fork: " << std::strerror(errno);
+        return -1;
+    }
     if (child == 0) {
-        if (!UseUnresolvableHostName())
-            ::_exit(77);  // not allowed here: nothing to check
+        if (!IsolateNameLookups(hostName, hostsLine))
+            ::_exit(77);
         try {
-            TcpTransport transport(5000);
-            transport.Open("127.0.0.1", listener.port, "");
-            ::_exit(transport.LocalAddress() == "127.0.0.1" ? 0 : 1);
+            ::_exit(body());
         } catch (...) {
             ::_exit(2);
         }
     }
-    // A child that hangs fails the test instead of stalling the whole run.
     int status = 0;
     pid_t ended = 0;
     const auto deadline = std::chrono::steady_clock::now() + 60s;
@@ -340,13 +341,45 @@ TEST(TcpTransport, the_local_address_falls_back_to_our_end_when_the_host_name_do
     if (ended == 0) {
         ::kill(child, SIGKILL);
         ::waitpid(child, &status, 0);
-        FAIL() << "the child did not finish within a minute";
+        ADD_FAILURE() << "the child did not finish within a minute";
+        return -1;
     }
-    ASSERT_EQ(ended, child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77)
-        GTEST_SKIP() << "no permission to give a child a host name and name servers of its own";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (ended != child || !WIFEXITED(status)) {
+        ADD_FAILURE() << "the child did not exit normally";
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+constexpr const char* kNoIsolation =
+    "no permission to give a child a host name and name servers of its own";
+
+// The address is looked up by the machine's own name; here the name is in the hosts file only,
+// so the answer is known and the lookup never leaves the machine.
+TEST(TcpTransport, the_local_address_is_the_first_ipv4_address_of_the_host_name) {
+    const int status =
+        RunWithIsolatedNames("parlo-local-test", "127.0.1.7 parlo-local-test\n", [] {
+            TcpTransport transport(5000);
+            return transport.LocalAddress() == "127.0.1.7" ? 0 : 1;
+        });
+    if (status == 77)
+        GTEST_SKIP() << kNoIsolation;
+    EXPECT_EQ(status, 0);
+}
+
+// A machine that cannot resolve its own name must still be able to register: the address of our
+// end of the connection stands in. The child gets a host name of its own that resolves nowhere.
+TEST(TcpTransport, the_local_address_falls_back_to_our_end_when_the_host_name_does_not_resolve) {
+    PlainListener listener;
+    const int port = listener.port;
+    const int status = RunWithIsolatedNames("parlo-no-such-host.invalid", "", [port] {
+        TcpTransport transport(5000);
+        transport.Open("127.0.0.1", port, "");
+        return transport.LocalAddress() == "127.0.0.1" ? 0 : 1;
+    });
+    if (status == 77)
+        GTEST_SKIP() << kNoIsolation;
+    EXPECT_EQ(status, 0);
 }
 
 }  // namespace

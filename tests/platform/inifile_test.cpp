@@ -2,6 +2,9 @@
 #include "platform/inifile.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/support/tempfolder.h"
@@ -148,16 +151,44 @@ TEST(IniFileWrite, a_missing_folder_raises_unable_to_write_with_the_path) {
     EXPECT_TRUE(folder.Entries().empty());
 }
 
-TEST(IniFileWrite, a_read_only_file_raises_and_stays_as_it_was) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "the superuser may write read-only files";
+// The message of the error that writing into path raises, or "" when nothing is raised.
+std::string ErrorOfWriting(const std::string& path) {
+    try {
+        platform::IniFile(path).WriteString("IRC", "NickName", "x");
+    } catch (const platform::Error& error) {
+        return error.what();
     }
+    return "";
+}
+
+// The superuser may write any file, so as root the write is tried by a child that has given up
+// its privileges and runs as the unprivileged user "nobody" (who may read the file but, like its
+// owner, not write it).
+TEST(IniFileWrite, a_read_only_file_raises_and_stays_as_it_was) {
     TempFolder folder;
     const std::string path = folder / "p.ini";
     WriteBytes(path, "[IRC]\r\nNickName=old\r\n");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    EXPECT_ERROR_MSG(platform::IniFile(path).WriteString("IRC", "NickName", "x"),
-                     "Unable to write to " + path);
+    const std::string expected = "Unable to write to " + path;
+    if (::geteuid() != 0) {
+        EXPECT_EQ(ErrorOfWriting(path), expected);
+    } else {
+        // The folder is open to all, so only the file's own mode can refuse the write.
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 0777), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            constexpr uid_t kNobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ::_exit(77);
+            ::_exit(ErrorOfWriting(path) == expected ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 77) << "the child could not become the user nobody";
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "the write as nobody did not raise: " << expected;
+    }
     EXPECT_EQ(ReadBytes(path), "[IRC]\r\nNickName=old\r\n");
 }
 
