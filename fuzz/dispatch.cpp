@@ -1,13 +1,19 @@
 // Fuzz target for the inbound side: arbitrary received lines (the input cut at LF) through
 // SplitLine and DispatchLine, with every event bound to a handler that reads its arguments, on
-// one client whose tables persist from input to input. The client is not connected, so whatever
-// it would send ends in OnError.
+// one client whose tables persist from input to input. The client is connected to a transport
+// that throws what it is sent away after checking it, so the automatic answers (PONG, CTCP
+// replies, the nick fallback) run through the real senders and their cuts.
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "irc/handover.h"
 #include "irc/idirc.h"
+#include "irc/transport.h"
 
 namespace {
 
@@ -153,13 +159,63 @@ void BindAll(TIdIRC& client) {
     };
 }
 
+// A connection whose server never speaks: reading waits until the client closes it, and every
+// line written must be one the client may send: no CR, LF or NUL inside, at most 510 bytes.
+class DiscardTransport : public Transport {
+  public:
+    void Open(const std::string&, int, const std::string&) override {
+        std::lock_guard lock(mutex_);
+        connected_ = true;
+    }
+    void Close() override {
+        {
+            std::lock_guard lock(mutex_);
+            connected_ = false;
+        }
+        closed_.notify_all();
+    }
+    void WriteLine(const std::string& line) override {
+        if (line.size() > 510 || line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+            __builtin_trap();
+        Touch(line);
+    }
+    std::string ReadLine(const ReadSettings&) override {
+        std::unique_lock lock(mutex_);
+        closed_.wait(lock, [this] { return !connected_; });
+        throw ConnectionClosedGracefully();
+    }
+    void CheckForDisconnect() override {}
+    bool Connected() const override {
+        std::lock_guard lock(mutex_);
+        return connected_;
+    }
+    std::string LocalAddress() override { return "127.0.0.1"; }
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable closed_;
+    bool connected_ = false;
+};
+
+// The reader never gets a line, so it never hands one over.
+class NoHandOver : public HandOver {
+  public:
+    bool Run(const std::function<void()>&) override { return false; }
+};
+
 TIdIRC& Client() {
     static TIdIRC* client = [] {
-        auto* made = new TIdIRC();  // lives for the whole run, as the robot's client does
+        // Lives for the whole run, as the robot's client does.
+        auto* made = new TIdIRC([] { return std::make_shared<DiscardTransport>(); },
+                                std::make_shared<NoHandOver>());
         BindAll(*made);
-        made->CurrentNick = "Parlomat";
+        made->SetNick("Parlomat");
         return made;
     }();
+    // A line that made the client give up its connection (a refused nick with no other to try)
+    // leaves it unconnected: connect again, so that every input runs with a connection.
+    if (!client->IsConnected())
+        client->ConnectToServer();
     return *client;
 }
 

@@ -174,7 +174,8 @@ TEST(RobotLoad, twenty_users_get_one_answer_per_message_with_files_whole_and_mem
 
 #if defined(__SANITIZE_ADDRESS__)
     // The address checker keeps freed memory in quarantine, so resident memory grows with the
-    // work done and says nothing about leaks; the checker's own leak report covers that build.
+    // work done and says nothing about leaks. The leak checker runs on this program in that
+    // build, skipping only the caches the toolkit keeps until exit (tests/lsan-gui.supp).
     std::printf("[ load     ] memory bound not checked under the address checker\n");
 #else
     // Generous: a leak per message would show as megabytes over 500 messages.
