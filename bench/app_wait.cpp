@@ -2,8 +2,9 @@
 // WaitCpuShare reports the process's processor time as a share of one core over a wait, once
 // with an idle queue and once with a timer that posts fifty events a second. WaitingAnswers
 // holds many answers in their typing delay at once, one user each, and reports the same share
-// over two seconds of waiting, and how long a line handed over by another thread (as the IRC
-// reader hands over every received line) takes to be handled meanwhile.
+// over two seconds of waiting; with lines_per_s above 0 another thread hands over that many
+// channel lines a second meanwhile, as the IRC reader hands over every received line, and the
+// time from the hand-over to its return is reported: compare 0 and 1000 answers.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -71,6 +72,7 @@ class CountingHost : public app::ConversationHost {
 void WaitingAnswers(benchmark::State& state) {
     benchsupport::Application();
     const auto waiting = static_cast<int>(state.range(0));
+    const auto linesPerSecond = state.range(1);
     benchsupport::RobotFolder folder;
     // Long enough that no answer comes due while the waiting is measured.
     folder.Set(profiles::Setting::CharTime, "100000");
@@ -86,11 +88,11 @@ void WaitingAnswers(benchmark::State& state) {
         return;
     }
 
-    // A stand-in for the reader: every 20 ms one channel line, handed over and waited for.
+    // A stand-in for the reader: channel lines, each handed over and waited for.
     const auto handOver = irc::MakeMainThreadHandOver();
     irc::TIdIRCUser speaker;
     speaker.Nick = "bob";
-    std::atomic<bool> reading{true};
+    std::atomic<bool> reading{linesPerSecond > 0};
     std::atomic<bool> readerDone{false};
     std::vector<double> handOverMs;
     std::thread reader([&] {
@@ -102,7 +104,7 @@ void WaitingAnswers(benchmark::State& state) {
             handOverMs.push_back(
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                     .count());
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1000 / linesPerSecond));
         }
         readerDone = true;
     });
@@ -137,9 +139,11 @@ void WaitingAnswers(benchmark::State& state) {
 }
 
 BENCHMARK(WaitingAnswers)
-    ->ArgNames({"answers"})
-    ->Arg(0)
-    ->Arg(1000)
+    ->ArgNames({"answers", "lines_per_s"})
+    ->Args({0, 0})
+    ->Args({1000, 0})
+    ->Args({0, 50})
+    ->Args({1000, 50})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "app/userfiles.h"
+#include "platform/textfile.h"
 #include "profiles/profilefile.h"
 #include "tests/app/windowtesting.h"
 #include "tests/support/loopbackserver.h"
@@ -163,6 +166,57 @@ TEST_F(RobotTest, close_request_gives_up_on_a_silent_server_after_its_patience) 
     EXPECT_GE(now, app::Robot::kQuitPatienceMs);
     EXPECT_TRUE(server.WaitForClientClosed());
     EXPECT_GE(ServerLinesEqualTo("QUIT :Client Quit"), 2);
+}
+
+TEST_F(RobotTest, answers_still_typing_are_given_up_once_when_the_connection_ends_or_is_ended) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"going offline", [this] { robot.GoOffline(); }},
+        {"the close request",
+         [this] {
+             std::thread answering([this] {
+                 if (server.WaitForLine([](auto& l) { return l == "QUIT :Client Quit"; })) {
+                     server.CloseClient();
+                 }
+             });
+             robot.CloseRequest();
+             answering.join();
+         }},
+        {"the server closing the connection",
+         [this] {
+             server.CloseClient();
+             EXPECT_TRUE(ProcessEventsUntil(
+                 [this] { return frontEnd.HasMemoStartingWith("*** Connection Closed"); }));
+         }},
+    };
+    int clients = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(app::UserDir(state.BaseDir, "ann"));
+        Write(Setting::CharTime, "100000");  // far longer than the test
+        robot.GoOnline();
+        ASSERT_TRUE(server.WaitForClient(++clients));
+        ASSERT_TRUE(server.WaitForLines(2));
+        server.SendLine(":ann!a@h PRIVMSG bot7 :hello");
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("bot7 :hello"); }));
+        frontEnd.reports.clear();
+
+        c.end();
+        ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(std::count(frontEnd.reports.begin(), frontEnd.reports.end(),
+                             "memo *** 1 answers not sent"),
+                  1);
+        const auto log = testsupport::ReadBytes(app::UserLogPath(state.BaseDir, "ann"));
+        EXPECT_EQ(platform::SplitTextLines(log).size(), 1u) << "the answer was logged as said";
+        const auto lines = server.Lines();
+        EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.rfind("PRIVMSG ann ", 0) == 0;
+        }));
+    }
 }
 
 }  // namespace

@@ -43,6 +43,12 @@ TEST(RobotTyping,
     RobotRig rig({{Setting::CharTime, "1400"}}, strict);
     REQUIRE_RIG(rig);
     auto ann = rig.Connect("ann");
+    std::vector<Clock::time_point> pingsHandled;
+    rig.Form().IRCClient.Events.OnReceive = [&](irc::TIdIRC&, const std::string& line) {
+        if (line.rfind("PING ", 0) == 0) {
+            pingsHandled.push_back(Clock::now());
+        }
+    };
 
     const auto askedAt = Clock::now();
     Ask(*ann, "hello");
@@ -53,11 +59,15 @@ TEST(RobotTyping,
     EXPECT_GE(Milliseconds(answeredAt - askedAt), 12600);
     EXPECT_TRUE(rig.Form().IRCClient.IsConnected());
 
-    // The server did ping the robot while it typed, and the robot answered.
-    const bool pongWhileTyping = std::any_of(rig.Sent().begin(), rig.Sent().end(), [&](auto& s) {
-        return s.line.rfind("PONG", 0) == 0 && s.at > askedAt && s.at < answeredAt;
+    // The server did ping the robot while it typed, and the robot answered at once.
+    const auto ping = std::find_if(pingsHandled.begin(), pingsHandled.end(),
+                                   [&](auto at) { return at > askedAt && at < answeredAt; });
+    ASSERT_NE(ping, pingsHandled.end()) << "no PING came while the robot typed";
+    const auto pong = std::find_if(rig.Sent().begin(), rig.Sent().end(), [&](auto& s) {
+        return s.line.rfind("PONG", 0) == 0 && s.at >= *ping;
     });
-    EXPECT_TRUE(pongWhileTyping);
+    ASSERT_NE(pong, rig.Sent().end()) << "the PING was not answered";
+    EXPECT_LT(Milliseconds(pong->at - *ping), 1000);
     const auto log = LogWithoutTimes(rig.UserFile("ann", "ann.log"));
     EXPECT_EQ(log, (std::vector<std::string>{"<ann> hello", "<Parlomat> Hi there!"}));
 }
