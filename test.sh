@@ -29,8 +29,6 @@ cmake --build build/sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
 
-echo "== fuzz the line splitter and dispatcher"
-if [ -f tests/run_fuzz.sh ]; then
-    bash tests/run_fuzz.sh "${PARLO_FUZZ_SECONDS:-60}"
-fi
+echo "== fuzz the receive buffer, the line splitter and the dispatcher"
+bash tests/run_fuzz.sh "${PARLO_FUZZ_SECONDS:-60}"
 echo "== all tests passed"
