@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the unit, window and integration tests (against a real
-# ngircd on 127.0.0.1), the same tests again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the dispatcher fuzzer for a bounded time.
+# IRC servers on 127.0.0.1), the same tests again under AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer, and every fuzz target in fuzz/ for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/packages.sh
