@@ -3,8 +3,8 @@
 // <number> to its whole list text (the line format itself: knowledgeline.h).
 #include "engine/knowledgebase.h"
 
-#include "engine/delimitedlist.h"
 #include "engine/knowledgeline.h"
+#include "engine/knowledgerules.h"
 #include "platform/error.h"
 #include "platform/textfile.h"
 
@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 std::size_t IndexOf(int number) {
-    if (number < 1 || number > kTableSize)
+    if (!IsTableNumber(number))
         throw platform::ListIndexOutOfBounds(number);
     return static_cast<std::size_t>(number - 1);
 }
@@ -24,19 +24,14 @@ void LoadLists(const std::string& path, Append append) {
     std::string text;
     while (reader.ReadLine(text)) {
         const auto line = SplitKnowledgeLine(text);
-        // An empty list text stores nothing, so its number is never looked at.
-        if (!line || line->listText.empty())
+        if (!line)
+            continue;
+        const std::vector<std::string_view> items = ListItems(*line);
+        if (items.empty())
             continue;
         const int number = ReadTableNumber(line->numberText);
-        const int count = CountItems(line->listText, ';');
-        std::size_t begin = 0;
-        for (int i = 0; i < count; ++i) {
-            std::size_t end = line->listText.find(';', begin);
-            if (end == std::string_view::npos)
-                end = line->listText.size();
-            append(number, std::string(line->listText.substr(begin, end - begin)));
-            begin = end + 1;
-        }
+        for (const std::string_view item : items)
+            append(number, std::string(item));
     }
 }
 
@@ -90,11 +85,11 @@ void LoadKnowledgeBase(KnowledgeBase& knowledge, const std::string& dir) {
     knowledge.Clear();
     const std::string prefix = platform::FolderPrefix(dir);
 
-    LoadLists(prefix + "KeyWords.PM2",
+    LoadLists(prefix + kKeywordFile,
               [&](int group, std::string item) { knowledge.AddKeyword(group, std::move(item)); });
-    LoadLists(prefix + "Answers.PM2",
+    LoadLists(prefix + kAnswerFile,
               [&](int list, std::string item) { knowledge.AddAnswer(list, std::move(item)); });
-    LoadReactions(prefix + "Reactions.PM2", knowledge);
+    LoadReactions(prefix + kReactionFile, knowledge);
 }
 
 }  // namespace engine

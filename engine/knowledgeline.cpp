@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/delimitedlist.h"
-#include "engine/patternindex.h"
+#include "engine/knowledgerules.h"
 #include "platform/error.h"
 #include "platform/wholenumber.h"
 
@@ -21,11 +21,37 @@ std::optional<KnowledgeLine> SplitKnowledgeLine(std::string_view line) {
     return KnowledgeLine{line.substr(0, blank), line.substr(equals + 3), label};
 }
 
+std::vector<std::string_view> ListItems(const KnowledgeLine& line) {
+    std::vector<std::string_view> items;
+    if (line.listText.empty())
+        return items;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = line.listText.find(';', begin);
+        if (end == std::string_view::npos)
+            break;
+        items.push_back(line.listText.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    items.push_back(line.listText.substr(begin));
+    return items;
+}
+
 int ReadTableNumber(std::string_view text) {
     const std::int32_t number = platform::ParseWholeNumber(text);
-    if (number < 1 || number > kTableSize)
+    if (!IsTableNumber(number))
         throw platform::NotANumberFrom1To100(text);
     return number;
+}
+
+std::vector<std::string> AlternativeParts(const std::string& alternative) {
+    if (alternative.find('+') == std::string::npos)
+        return {alternative};
+    std::vector<std::string> parts;
+    const int count = CountItems(alternative, '+');
+    for (int p = 1; p <= count; ++p)
+        parts.push_back(GetItem(alternative, p, '+'));
+    return parts;
 }
 
 std::vector<ReactionPart> ReactionParts(std::string_view reaction) {
@@ -33,13 +59,12 @@ std::vector<ReactionPart> ReactionParts(std::string_view reaction) {
     const int alternatives = CountItems(reaction, ';');
     for (int a = 1; a <= alternatives; ++a) {
         const std::string alternative = GetItem(reaction, a, ';');
+        const std::vector<std::string> alternativeParts = AlternativeParts(alternative);
         const bool composite = alternative.find('+') != std::string::npos;
-        const int count = composite ? CountItems(alternative, '+') : 1;
-        for (int p = 1; p <= count; ++p) {
-            std::string part = composite ? GetItem(alternative, p, '+') : alternative;
+        for (const std::string& part : alternativeParts) {
             // Reply selection reads list numbers with blanks allowed in front.
             const auto number = platform::TryParseWholeNumber(part, true);
-            parts.push_back({alternative, std::move(part), composite, number});
+            parts.push_back({alternative, part, composite, number});
         }
     }
     return parts;
@@ -47,7 +72,7 @@ std::vector<ReactionPart> ReactionParts(std::string_view reaction) {
 
 void CheckReactionNumbers(std::string_view reaction) {
     for (const ReactionPart& part : ReactionParts(reaction)) {
-        if (part.number && (*part.number < 1 || *part.number > kTableSize))
+        if (part.number && !IsTableNumber(*part.number))
             throw platform::NotANumberFrom1To100(part.part);
     }
 }

@@ -24,9 +24,17 @@ struct KnowledgeLine {
 // Nothing for a line without " = ", which holds no entry.
 std::optional<KnowledgeLine> SplitKnowledgeLine(std::string_view line);
 
+// The items a keyword or answer line adds to its list, in order: the ";"-separated items of its
+// list text. An empty list text adds none, so its line's number is never read.
+std::vector<std::string_view> ListItems(const KnowledgeLine& line);
+
 // A table number from a file: a whole number from 1 to 100. Raises "'%s' is not a valid integer
 // value" or "'%s' is not a number from 1 to 100" with the number text.
 int ReadTableNumber(std::string_view text);
+
+// The answer-list references of one ";"-separated alternative of a reaction text: the alternative
+// itself, or its "+"-separated items when it holds a "+" (a composite alternative).
+std::vector<std::string> AlternativeParts(const std::string& alternative);
 
 // One answer-list reference of a reaction text, read as reply selection reads it: an alternative
 // without "+" is one part, a composite alternative has one part per "+"-separated item.

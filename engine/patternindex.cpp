@@ -34,7 +34,7 @@ void PatternMatches::KeepShadowed() {
 }
 
 void PatternIndex::Add(int group, std::string_view pattern) {
-    if (group < 1 || group > kTableSize)
+    if (!IsTableNumber(group))
         throw platform::ListIndexOutOfBounds(group);
     const std::string lowered = LowerAscii(pattern);
 

@@ -14,9 +14,9 @@
 #include <unordered_map>
 #include <vector>
 
-namespace engine {
+#include "engine/knowledgerules.h"
 
-inline constexpr int kTableSize = 100;
+namespace engine {
 
 // One pattern of the knowledge base: its group (1 to 100) and its place in that group's list,
 // counted from 0.

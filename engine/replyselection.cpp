@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "engine/delimitedlist.h"
+#include "engine/knowledgeline.h"
+#include "engine/knowledgerules.h"
 #include "engine/placeholders.h"
 #include "platform/error.h"
 #include "platform/textfile.h"
@@ -20,7 +22,7 @@ constexpr int kRepeatList = 2;
 int ReadListNumber(const std::string& text) {
     const std::int32_t number = platform::ParseWholeNumber(text, true);
     // The loader refuses such numbers; this guards tables filled by other means.
-    if (number < 1 || number > kTableSize)
+    if (!IsTableNumber(number))
         throw platform::NotANumberFrom1To100(text);
     return number;
 }
@@ -43,14 +45,11 @@ std::string AnswerFromReaction(const KnowledgeBase& knowledge, RandomSource& ran
         GetItem(reaction, random.DrawIndex(CountItems(reaction, ';')) + 1, ';');
     if (trace != nullptr)
         trace->alternative = alternative;
-    if (alternative.find('+') == std::string::npos)
-        return DrawAnswer(knowledge, random, trace, ReadListNumber(alternative));
-
+    // Each part's number is read just before its draw, so a bad part fails after the draws of
+    // the parts before it.
     std::string answer;
-    const int parts = CountItems(alternative, '+');
-    for (int p = 1; p <= parts; ++p) {
-        const std::string drawn =
-            DrawAnswer(knowledge, random, trace, ReadListNumber(GetItem(alternative, p, '+')));
+    for (const std::string& part : AlternativeParts(alternative)) {
+        const std::string drawn = DrawAnswer(knowledge, random, trace, ReadListNumber(part));
         if (!answer.empty())
             answer.push_back(' ');
         answer += drawn;

@@ -5,13 +5,14 @@
 
 #include <array>
 
+#include "engine/knowledgerules.h"
 #include "platform/error.h"
 
 namespace engine {
 
 class UsedFlags {
   public:
-    static constexpr int kCount = 100;
+    static constexpr int kCount = kTableSize;
 
     // Groups are numbered 1 to 100; any other number raises "List index out of bounds (n)".
     bool& operator[](int group) { return flags_[IndexOf(group)]; }
@@ -23,7 +24,7 @@ class UsedFlags {
 
   private:
     static std::size_t IndexOf(int group) {
-        if (group < 1 || group > kCount)
+        if (!IsTableNumber(group))
             throw platform::ListIndexOutOfBounds(group);
         return static_cast<std::size_t>(group - 1);
     }

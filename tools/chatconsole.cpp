@@ -11,6 +11,7 @@
 #include "app/privatereply.h"
 #include "app/userfiles.h"
 #include "engine/knowledgebase.h"
+#include "engine/knowledgerules.h"
 #include "engine/replyselection.h"
 #include "engine/usedflags.h"
 #include "platform/textfile.h"
@@ -101,8 +102,8 @@ void LoadKnowledge(engine::KnowledgeBase& knowledge, const std::string& dir, std
         engine::LoadKnowledgeBase(knowledge, dir);
     } catch (const std::exception& error) {
         const std::string folder = platform::FolderPrefix(dir);
-        err << kProgram << folder << "KeyWords.PM2, " << folder << "Answers.PM2, " << folder
-            << "Reactions.PM2: " << ToTerminal(error.what())
+        err << kProgram << folder << engine::kKeywordFile << ", " << folder << engine::kAnswerFile
+            << ", " << folder << engine::kReactionFile << ": " << ToTerminal(error.what())
             << "; going on with what was loaded (check the files with parlom4t-kbcheck)\n";
     }
 }

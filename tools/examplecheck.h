@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/knowledgerules.h"
 #include "engine/patternindex.h"
 #include "tools/knowledgecheck.h"
 

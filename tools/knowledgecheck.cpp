@@ -13,6 +13,7 @@
 #include "engine/delimitedlist.h"
 #include "engine/knowledgebase.h"
 #include "engine/knowledgeline.h"
+#include "engine/knowledgerules.h"
 #include "engine/matcher.h"
 #include "engine/patternindex.h"
 #include "platform/error.h"
@@ -26,12 +27,11 @@
 namespace tools {
 namespace {
 
+using engine::kAnswerFile;
+using engine::kExampleFile;
+using engine::kKeywordFile;
+using engine::kReactionFile;
 using engine::kTableSize;
-
-constexpr const char* kKeywordFile = "KeyWords.PM2";
-constexpr const char* kAnswerFile = "Answers.PM2";
-constexpr const char* kReactionFile = "Reactions.PM2";
-constexpr const char* kExampleFile = "Examples.PM2";
 
 constexpr const char* kStopsTheLoad = ": the robot stops loading at this line";
 constexpr const char* kUnreadable = ": the robot stops loading here and reads no later file";
@@ -123,14 +123,14 @@ bool Checker::ScanLists(const char* name, std::array<std::vector<LinedText>, kTa
     const std::string path = PathOf(name);
     return ForEachEntry(path, [&](int lineNumber, const engine::KnowledgeLine& line) {
         // As in the robot: an empty list text stores nothing and its number is never read.
-        if (line.listText.empty())
+        const std::vector<std::string_view> items = engine::ListItems(line);
+        if (items.empty())
             return;
         const auto number = Number(path, lineNumber, line.numberText);
         if (!number)
             return;
-        const int count = engine::CountItems(line.listText, ';');
-        for (int k = 1; k <= count; ++k)
-            table[*number - 1].push_back({engine::GetItem(line.listText, k, ';'), lineNumber});
+        for (const std::string_view item : items)
+            table[*number - 1].push_back({std::string(item), lineNumber});
         const std::string label = Trimmed(line.label);
         if (names != nullptr && (*names)[*number - 1].empty())
             (*names)[*number - 1] = label;
@@ -244,7 +244,7 @@ void Checker::CheckReactionParts(int group, std::set<int>& namedLists) {
         }
         const int list = *part.number;
         // Numbers outside the tables stop the load and were reported while reading.
-        if (list < 1 || list > kTableSize)
+        if (!engine::IsTableNumber(list))
             continue;
         namedLists.insert(list);
         if (base_.answersRead && base_.answers[list - 1].empty()) {

@@ -1,0 +1,22 @@
+// The rules every reader of the knowledge base shares: the robot's loader, reply selection, the
+// user memory and the authors' checker. Keeping them here means a change to the table size or a
+// file name cannot leave one reader behind.
+#pragma once
+
+namespace engine {
+
+// Keyword groups, answer lists, reactions and topic flags are all numbered 1 to kTableSize.
+inline constexpr int kTableSize = 100;
+
+constexpr bool IsTableNumber(long long number) {
+    return number >= 1 && number <= kTableSize;
+}
+
+// The files of a knowledge base, in the order the robot loads them; the examples file is read
+// only by the authors' checker.
+inline constexpr const char* kKeywordFile = "KeyWords.PM2";
+inline constexpr const char* kAnswerFile = "Answers.PM2";
+inline constexpr const char* kReactionFile = "Reactions.PM2";
+inline constexpr const char* kExampleFile = "Examples.PM2";
+
+}  // namespace engine
