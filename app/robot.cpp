@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/connectionsecurity.h"
 #include "app/waitwithmessages.h"
 #include "engine/knowledgebase.h"
 #include "profiles/profilefile.h"
@@ -58,6 +59,8 @@ void Robot::GoOnline() {
     IRCClient.Port = profile.ReadWholeNumber(Setting::Port);
     IRCClient.SetRealName(profile.Read(Setting::RealName));
     IRCClient.SetUsername(profile.Read(Setting::Ident));
+    ApplyConnectionSecurity(profile, state_.BaseDir, state_.CurrentProfile, IRCClient,
+                            [this](const std::string& note) { AppendMemoLine("*** " + note); });
     IRCClient.ConnectToServer();
 }
 

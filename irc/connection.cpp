@@ -70,6 +70,11 @@ void TIdIRC::ConnectToServer() {
         }
         const std::string localAddress = BoundIP.empty() ? transport_->LocalAddress() : BoundIP;
         const std::string serverField = ServerName.empty() ? localAddress : ServerName;
+        // The negotiation opens before the registration lines; they go out at once all the
+        // same, so a server that does not know CAP registers us as before.
+        const std::string opening = BeginLogin();
+        if (!opening.empty())
+            SendRaw(opening);
         if (!password_.empty())
             SendRaw("PASS " + password_);
         SendRaw("NICK " + Nick());
@@ -108,7 +113,8 @@ void TIdIRC::SendRaw(const std::string& Line) {
         line = line.substr(0, MaxOutgoingLine);
     const std::string sent(line);
     transport_->WriteLine(sent);
-    Raise(Events.OnSend, *this, sent);
+    // What the owner shows or logs of a sent line never holds the login password.
+    Raise(Events.OnSend, *this, ShownLine(sent));
 }
 
 void TIdIRC::SendMessageLines(const char* command, const std::string& Target,

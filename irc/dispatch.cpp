@@ -341,6 +341,7 @@ void TIdIRC::DispatchLine() {
         if (!sender.TablesKept())
             return;
     }
+    FollowLogin();
 
     std::int32_t code = 0;
     if (NumericValue(LineCommand, code)) {

@@ -21,7 +21,11 @@ void TIdIRCReplies::Assign(const TPersistent& source) {
 }
 
 TIdIRC::TIdIRC()
-    : TIdIRC([] { return std::make_shared<TcpTransport>(); }, MakeMainThreadHandOver()) {}
+    : TIdIRC(
+          [this] {
+              return std::make_shared<TcpTransport>(TcpTransport::DefaultConnectTimeoutMs, Tls);
+          },
+          MakeMainThreadHandOver()) {}
 
 TIdIRC::TIdIRC(TransportFactory makeTransport, std::shared_ptr<HandOver> handOver)
     : makeTransport_(std::move(makeTransport)),

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "irc/capnegotiation.h"
 #include "irc/channels.h"
 #include "irc/events.h"
 #include "irc/linebuffer.h"
+#include "irc/tlssession.h"
 #include "irc/users.h"
 #include "platform/tickcount.h"
 #include "platform/timer.h"
@@ -95,6 +97,14 @@ class TIdIRC {
     int MaxLineLength = 16384;
     TIdMaxLineAction MaxLineAction = maException;
     int ReadTimeout = 0;
+    // TLS for the connections that follow (the production transport; never plain instead).
+    TlsOptions Tls;
+
+    // SASL PLAIN login while registering. Used when both are set and the connection is TLS, or
+    // SaslWithoutTLS allows the password over plain text.
+    std::string SaslAccount;
+    std::string SaslPassword;
+    bool SaslWithoutTLS = false;
 
     // ---- events
     TIdIRCEvents Events;
@@ -168,6 +178,14 @@ class TIdIRC {
     std::shared_ptr<ClientLink> link_;
     std::shared_ptr<Transport> transport_;            // the current connection, if any
     std::shared_ptr<TIdIRCReadThread> readerThread_;  // ReaderThread: the running reader
+
+    // ---- login while registering (irc/securelogin.cpp)
+    // The line that opens the negotiation before NICK and USER, or empty for none.
+    std::string BeginLogin();
+    // Follows the negotiation with the received line in the parse state; after the welcome,
+    // tells the owner how the connection is secured and as whom we are logged in.
+    void FollowLogin();
+    CapNegotiation negotiation_;
 
     // ---- inbound internals
     // The server's word on our own modes and nick changes what the published setters refuse

@@ -75,6 +75,18 @@ void Welcome(TIdIRC& client, TIdIRCUser*) {
     client.SetState(stOnline);
 }
 
+// The welcome names us as the server knows us, which need not be the nick we asked for: a server
+// may welcome a client under its account's nick after a login, without a NICK line.
+void WelcomeUnderNick(TIdIRC& client, TIdIRCUser* user) {
+    Welcome(client, user);
+    const std::string& nick = P(client, 1);
+    if (nick.empty() || nick == "*" || nick == client.CurrentNick)
+        return;
+    client.CurrentNick = nick;
+    if (client.OwnUser != nullptr)
+        client.Users.Rename(client.OwnUser, nick);
+}
+
 void MotdStarts(TIdIRC& client, TIdIRCUser*) {
     client.SetState(stOnline);
 }
@@ -230,7 +242,8 @@ constexpr NumericRow Silent(int first, int last, Effect effect) {
 }
 
 constexpr NumericRow kNumerics[] = {
-    Row(1, 4, "WELCOME", "%s", {kContent}, Welcome),
+    Row(1, 1, "WELCOME", "%s", {kContent}, WelcomeUnderNick),
+    Row(2, 4, "WELCOME", "%s", {kContent}, Welcome),
     Row(6, 7, "MAP", "%s", {2}),
     Row(200, 206, "TRACE", "%s", {kContent}),
     Row(208, 208, "TRACE", "%s", {kContent}),

@@ -1,6 +1,8 @@
 // TCP connection over POSIX sockets. Host lookup and connect share one time limit: the lookup
 // runs on a helper thread that is left behind when the limit passes (the system call cannot be
-// interrupted), and the connect is non-blocking with poll. After that the socket is blocking.
+// interrupted), and the connect is non-blocking with poll. After that a plain socket is
+// blocking; a TLS socket stays non-blocking, so that the session's lock is never held while a
+// thread waits for the network.
 #include "irc/tcptransport.h"
 
 #include <arpa/inet.h>
@@ -128,6 +130,13 @@ int ConnectBefore(int fd, const addrinfo* address, Clock::time_point deadline) {
     }
 }
 
+// A TLS record (a handshake or an alert) where the first line of an IRC server should be: the
+// server expects TLS on this port. No IRC line begins with these control bytes.
+bool LooksLikeTls(const char* data, ssize_t size) {
+    return size >= 3 && (data[0] == 0x15 || data[0] == 0x16) && data[1] == 0x03 &&
+           static_cast<unsigned char>(data[2]) <= 0x04;
+}
+
 int SetBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
@@ -137,8 +146,10 @@ int SetBlocking(int fd) {
 
 }  // namespace
 
-TcpTransport::TcpTransport(int connectTimeoutMs)
-    : connectTimeoutMs_(connectTimeoutMs), recvBuffer_(new char[RecvBufferSize]) {}
+TcpTransport::TcpTransport(int connectTimeoutMs, TlsOptions tls)
+    : connectTimeoutMs_(connectTimeoutMs),
+      tlsOptions_(std::move(tls)),
+      recvBuffer_(new char[RecvBufferSize]) {}
 
 TcpTransport::~TcpTransport() {
     std::lock_guard lock(mutex_);
@@ -160,9 +171,12 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
             fd_ = -1;
             closeDeferred_ = false;
         }
+        tls_.reset();
     }
     buffer_.Clear();
     peerClosed_ = false;
+    receivedAny_ = false;
+    host_ = host;
 
     const auto deadline = Clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
     const std::string service = std::to_string(port);
@@ -188,7 +202,7 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
             error = errno;
         if (error == 0)
             error = ConnectBefore(fd, target, deadline);
-        if (error == 0)
+        if (error == 0 && !tlsOptions_.enabled)
             error = SetBlocking(fd);
         if (error != 0) {
             ::close(fd);
@@ -197,8 +211,19 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
                 break;  // the time limit covers all addresses together
             continue;
         }
+        // Never plain text instead: a failed handshake fails the open.
+        std::shared_ptr<TlsSession> tls;
+        if (tlsOptions_.enabled) {
+            try {
+                tls = TlsSession::Connect(fd, host, tlsOptions_, deadline);
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
+        }
         std::lock_guard lock(mutex_);
         fd_ = fd;
+        tls_ = std::move(tls);
         open_ = true;
         inUse_ = 0;
         closeDeferred_ = false;
@@ -209,10 +234,16 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
 }
 
 int TcpTransport::AcquireFd() {
+    std::shared_ptr<TlsSession> unused;
+    return AcquireFd(unused);
+}
+
+int TcpTransport::AcquireFd(std::shared_ptr<TlsSession>& tls) {
     std::lock_guard lock(mutex_);
     if (!open_)
         return -1;
     ++inUse_;
+    tls = tls_;
     return fd_;
 }
 
@@ -254,9 +285,20 @@ void TcpTransport::WriteLine(const std::string& line) {
     std::string data;
     data.reserve(line.size() + 2);
     data.append(line).append("\r\n");
-    const int fd = AcquireFd();
+    std::shared_ptr<TlsSession> tls;
+    const int fd = AcquireFd(tls);
     if (fd < 0)
         throw ErrnoError(ENOTCONN);
+    if (tls) {
+        try {
+            tls->Write(fd, data);
+        } catch (...) {
+            ReleaseFd();
+            throw;
+        }
+        ReleaseFd();
+        return;
+    }
     std::size_t sent = 0;
     while (sent < data.size()) {
         const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
@@ -283,10 +325,12 @@ std::string TcpTransport::ReadLine(const ReadSettings& settings) {
             buffer_.Clear();  // a last piece without LF is never a line
             throw ConnectionClosedGracefully();
         }
-        const int fd = AcquireFd();
+        std::shared_ptr<TlsSession> tls;
+        const int fd = AcquireFd(tls);
         if (fd < 0)
             throw ErrnoError(ENOTCONN);
-        if (settings.readTimeoutMs > 0) {
+        // A TLS session may hold decrypted data the socket no longer shows; it waits itself.
+        if (settings.readTimeoutMs > 0 && !tls) {
             pollfd entry{fd, POLLIN, 0};
             const int ready = ::poll(&entry, 1, settings.readTimeoutMs);
             if (ready == 0) {
@@ -298,10 +342,26 @@ std::string TcpTransport::ReadLine(const ReadSettings& settings) {
                 continue;
             }
         }
-        const ssize_t n = ::recv(fd, recvBuffer_.get(), RecvBufferSize, 0);
-        const int error = errno;
+        ssize_t n = 0;
+        int error = 0;
+        if (tls) {
+            n = tls->Read(fd, recvBuffer_.get(), RecvBufferSize, settings.readTimeoutMs, error);
+            if (n < 0 && error == EAGAIN) {
+                ReleaseFd();
+                return std::string();
+            }
+        } else {
+            n = ::recv(fd, recvBuffer_.get(), RecvBufferSize, 0);
+            error = errno;
+        }
         ReleaseFd();
+        if (n > 0 && !receivedAny_ && !tls && LooksLikeTls(recvBuffer_.get(), n)) {
+            CloseSocket();
+            throw SocketError(EPROTO,
+                              "The server at " + host_ + " answered in TLS: use TLS for this port");
+        }
         if (n > 0) {
+            receivedAny_ = true;
             buffer_.Append(std::string_view(recvBuffer_.get(), static_cast<std::size_t>(n)));
         } else if (n < 0 && error == EINTR) {
             continue;
@@ -347,6 +407,15 @@ std::string TcpTransport::LocalAddress() {
             throw;
         return own;
     }
+}
+
+std::string TcpTransport::TlsProtocol() const {
+    std::shared_ptr<TlsSession> tls;
+    {
+        std::lock_guard lock(mutex_);
+        tls = tls_;
+    }
+    return tls ? tls->Protocol() : std::string();
 }
 
 std::string TcpTransport::SocketAddress() {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "irc/linebuffer.h"
+#include "irc/tlssession.h"
 #include "irc/transport.h"
 
 namespace irc {
@@ -16,7 +17,8 @@ class TcpTransport : public Transport {
     static constexpr int DefaultConnectTimeoutMs = 30000;
     static constexpr std::size_t RecvBufferSize = 32768;
 
-    explicit TcpTransport(int connectTimeoutMs = DefaultConnectTimeoutMs);
+    // With TLS enabled, the connect time limit covers the handshake too.
+    explicit TcpTransport(int connectTimeoutMs = DefaultConnectTimeoutMs, TlsOptions tls = {});
     ~TcpTransport() override;
     TcpTransport(const TcpTransport&) = delete;
     TcpTransport& operator=(const TcpTransport&) = delete;
@@ -28,26 +30,34 @@ class TcpTransport : public Transport {
     void CheckForDisconnect() override;
     bool Connected() const override;
     std::string LocalAddress() override;
+    std::string TlsProtocol() const override;
 
   private:
     // The descriptor is closed only when no system call is using it, so that a number reused
     // by another open can never be read or written by mistake.
     int AcquireFd();
+    // The same, with the TLS session of the connection (none for plain text).
+    int AcquireFd(std::shared_ptr<TlsSession>& tls);
     void ReleaseFd();
     void CloseSocket();
     // The address of our end of the connection, or empty.
     std::string SocketAddress();
 
     const int connectTimeoutMs_;
+    const TlsOptions tlsOptions_;
     mutable std::mutex mutex_;
     int fd_ = -1;
+    std::shared_ptr<TlsSession> tls_;
     bool open_ = false;
     int inUse_ = 0;
     bool closeDeferred_ = false;
     std::atomic<bool> closedByOwner_{false};
 
+    std::string host_;  // as given to Open, for messages
+
     // Touched by the reading thread only.
     LineBuffer buffer_;
+    bool receivedAny_ = false;
     bool peerClosed_ = false;
     std::unique_ptr<char[]> recvBuffer_;
 };

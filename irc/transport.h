@@ -54,6 +54,8 @@ class Transport {
     virtual bool Connected() const = 0;
     // The first IPv4 address, dotted, that a lookup of the local host's name yields.
     virtual std::string LocalAddress() = 0;
+    // The TLS protocol version of the open connection ("TLSv1.3"); empty for plain text.
+    virtual std::string TlsProtocol() const { return {}; }
 };
 
 }  // namespace irc

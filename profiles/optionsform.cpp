@@ -14,6 +14,8 @@
 #include "platform/cp1252.h"
 #include "platform/errorbox.h"
 #include "platform/wholenumber.h"
+#include "profiles/dialogboxes.h"
+#include "profiles/secretfile.h"
 
 namespace profiles {
 namespace {
@@ -184,6 +186,8 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
         MakeCheckBox("TLSVerifyCheckBox", "Verify the server's certificate", connection);
     QLineEdit* tlsCaFile = MakeEdit("TLSCAFileEdit", connection);
     QLineEdit* saslAccount = MakeEdit("SaslAccountEdit", connection);
+    saslPasswordEdit_ = MakeEdit("SaslPasswordEdit", connection);
+    saslPasswordEdit_->setEchoMode(QLineEdit::Password);
     QCheckBox* saslWithoutTls =
         MakeCheckBox("SaslWithoutTLSCheckBox", "Allow login without TLS", connection);
     auto* connectionGrid = new QGridLayout(connection);
@@ -197,7 +201,10 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     connectionGrid->addWidget(
         MakeLabel("SaslAccountLabel", "SASL account:", saslAccount, connection), 4, 0);
     connectionGrid->addWidget(saslAccount, 4, 1);
-    connectionGrid->addWidget(saslWithoutTls, 5, 0, 1, 2);
+    connectionGrid->addWidget(
+        MakeLabel("SaslPasswordLabel", "SASL password:", saslPasswordEdit_, connection), 5, 0);
+    connectionGrid->addWidget(saslPasswordEdit_, 5, 1);
+    connectionGrid->addWidget(saslWithoutTls, 6, 0, 1, 2);
 
     // Sending pace: how fast lines may go out without the server taking them for a flood.
     QGroupBox* pace = MakeGroup("SendPaceGroupBox", "Sending pace (flood protection)", this);
@@ -279,6 +286,20 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     connect(applyButton_, &QPushButton::clicked, this,
             [this] { platform::RunGuarded(this, [this] { ApplyButtonClick(); }); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { reject(); });
+    // Only the operator's click asks; filling the box from the profile does not.
+    connect(tls, &QCheckBox::clicked, this, [this](bool checked) { TLSCheckBoxClick(checked); });
+}
+
+void TOptionsForm::TLSCheckBoxClick(bool checked) {
+    auto* port = std::get<QLineEdit*>(ControlOf(Setting::Port));
+    if (!checked || port->text() != QStringLiteral("6667")) {
+        return;
+    }
+    if (AskYesNo(this, platform::kProgramTitle,
+                 "Servers take TLS connections on port 6697, not 6667. Change the port to "
+                 "6697?")) {
+        port->setText(QStringLiteral("6697"));
+    }
 }
 
 const TOptionsForm::Control& TOptionsForm::ControlOf(Setting setting) const {
@@ -291,6 +312,8 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 }
 
 void TOptionsForm::FormShow() {
+    // The saved password is never shown, not even masked: its length would show.
+    saslPasswordEdit_->clear();
     const Profile profile(baseDir_, currentProfile_);
     for (const SettingKey& key : kSettingKeys) {
         const std::string value = profile.Read(key.setting);
@@ -315,6 +338,12 @@ void TOptionsForm::ApplyButtonClick() {
             },
             ControlOf(key.setting));
         profile.Write(key.setting, value);
+    }
+    // Typed in the window, the password is Unicode; servers expect it as UTF-8.
+    const QString password = saslPasswordEdit_->text();
+    if (!password.isEmpty()) {
+        WriteSecret(baseDir_, currentProfile_, password.toUtf8().toStdString());
+        saslPasswordEdit_->clear();
     }
     accept();
 }

@@ -30,6 +30,9 @@ class TOptionsForm : public QDialog {
     const Control& ControlOf(Setting setting) const;
     QPushButton* ApplyButton() const { return applyButton_; }
     QPushButton* CancelButton() const { return cancelButton_; }
+    // The SASL password, masked. It is never filled from anywhere; what is typed replaces the
+    // saved password on "Apply", an empty field keeps it.
+    QLineEdit* SaslPasswordEdit() const { return saslPasswordEdit_; }
 
     // Fills every control from the loaded profile, in the order of the key table. A Sex value
     // that is not a whole number raises, leaving the controls after it as they were.
@@ -41,7 +44,11 @@ class TOptionsForm : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // Ticking "Use TLS" while the port is the plain-text 6667 offers the TLS port 6697.
+    void TLSCheckBoxClick(bool checked);
+
     std::array<Control, kSettingKeys.size()> controls_{};
+    QLineEdit* saslPasswordEdit_ = nullptr;
     QPushButton* cancelButton_;
     QPushButton* applyButton_;
     const std::string& currentProfile_;

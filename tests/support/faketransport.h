@@ -23,6 +23,7 @@ struct FakeTransportScript {
     std::string openError;          // non-empty: Open raises a socket error with this text
     std::string localAddressError;  // non-empty: LocalAddress raises a socket error with this text
     int failWriteAt = -1;           // the write with this index (from 0) and later ones fail
+    std::string tlsProtocol;        // non-empty: the connection is TLS with this version
 };
 
 class FakeTransport : public irc::Transport {
@@ -36,6 +37,7 @@ class FakeTransport : public irc::Transport {
     void CheckForDisconnect() override;
     bool Connected() const override;
     std::string LocalAddress() override;
+    std::string TlsProtocol() const override { return script_.tlsProtocol; }
 
     // ---- the server's side
     void Feed(std::string_view bytes);

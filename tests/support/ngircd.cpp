@@ -21,8 +21,6 @@
 
 namespace testsupport {
 
-namespace {
-
 int FreeLoopbackPort() {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -39,6 +37,8 @@ int FreeLoopbackPort() {
     ::close(fd);
     return port;
 }
+
+namespace {
 
 bool Accepts(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -7,6 +7,9 @@
 
 namespace testsupport {
 
+// A port on 127.0.0.1 that nothing listens on right now (0 when none is found).
+int FreeLoopbackPort();
+
 struct NgircdOptions {
     // Write a message-of-the-day file, so that the server sends 375, 372 and 376 after the
     // welcome; without it the server answers 422 (no MOTD).

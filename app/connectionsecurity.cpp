@@ -1,0 +1,31 @@
+// Reading the security settings. Certificate checking is a guard, so only the exact "FALSE"
+// turns it off: a mistyped value keeps the check rather than dropping it silently.
+#include "app/connectionsecurity.h"
+
+#include "platform/error.h"
+#include "profiles/secretfile.h"
+
+namespace app {
+
+void ApplyConnectionSecurity(const profiles::Profile& profile, const std::string& baseDir,
+                             const std::string& profileName, irc::TIdIRC& client,
+                             const std::function<void(const std::string&)>& tell) {
+    using profiles::Setting;
+    client.Tls.enabled = profile.ReadSwitch(Setting::TLS);
+    client.Tls.verify = profile.Read(Setting::TLSVerify) != "FALSE";
+    client.Tls.caFile = profile.Read(Setting::TLSCAFile);
+
+    client.SaslAccount = profile.Read(Setting::SaslAccount);
+    client.SaslWithoutTLS = profile.ReadSwitch(Setting::SaslWithoutTLS);
+    client.SaslPassword.clear();
+    if (client.SaslAccount.empty())
+        return;
+    try {
+        client.SaslPassword = profiles::ReadSecret(baseDir, profileName);
+    } catch (const platform::Error& error) {
+        tell(error.what());
+        client.SaslAccount.clear();
+    }
+}
+
+}  // namespace app

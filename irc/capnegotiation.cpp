@@ -1,0 +1,270 @@
+// The capability and SASL PLAIN exchange. Lines the negotiation did not ask for (an ACK without a
+// request, a list after the negotiation, a result without a login) change nothing: a server may
+// send CAP NEW or DEL at any time, and a confused or hostile one must not make us send the
+// password or end a negotiation twice.
+#include "irc/capnegotiation.h"
+
+#include <cstdint>
+
+namespace irc {
+namespace {
+
+constexpr std::size_t kAuthenticateChunk = 400;
+
+std::string Base64(std::string_view data) {
+    static constexpr char kAlphabet[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    out.reserve((data.size() + 2) / 3 * 4);
+    std::size_t i = 0;
+    for (; i + 2 < data.size(); i += 3) {
+        const std::uint32_t n = (static_cast<std::uint8_t>(data[i]) << 16) |
+                                (static_cast<std::uint8_t>(data[i + 1]) << 8) |
+                                static_cast<std::uint8_t>(data[i + 2]);
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += kAlphabet[(n >> 6) & 63];
+        out += kAlphabet[n & 63];
+    }
+    const std::size_t rest = data.size() - i;
+    if (rest > 0) {
+        std::uint32_t n = static_cast<std::uint8_t>(data[i]) << 16;
+        if (rest == 2)
+            n |= static_cast<std::uint8_t>(data[i + 1]) << 8;
+        out += kAlphabet[(n >> 18) & 63];
+        out += kAlphabet[(n >> 12) & 63];
+        out += rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+const std::string& Param(std::span<const std::string> params, std::size_t n) {
+    static const std::string kNone;
+    return n >= 1 && n <= params.size() ? params[n - 1] : kNone;
+}
+
+// The blank-separated entries of a capability list, each "name" or "name=value".
+bool Offers(std::string_view list, std::string_view name, std::string_view& value) {
+    while (!list.empty()) {
+        const std::size_t blank = list.find(' ');
+        const std::string_view entry = list.substr(0, blank);
+        const std::size_t equals = entry.find('=');
+        if (entry.substr(0, equals) == name) {
+            value =
+                equals == std::string_view::npos ? std::string_view() : entry.substr(equals + 1);
+            return true;
+        }
+        if (blank == std::string_view::npos)
+            break;
+        list.remove_prefix(blank + 1);
+    }
+    return false;
+}
+
+// A mechanism list such as "PLAIN,EXTERNAL" names PLAIN.
+bool NamesPlain(std::string_view mechanisms) {
+    while (true) {
+        const std::size_t comma = mechanisms.find(',');
+        if (mechanisms.substr(0, comma) == "PLAIN")
+            return true;
+        if (comma == std::string_view::npos)
+            return false;
+        mechanisms.remove_prefix(comma + 1);
+    }
+}
+
+bool SameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto up = [](char c) {
+            return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+        };
+        if (up(a[i]) != up(b[i]))
+            return false;
+    }
+    return true;
+}
+
+int NumericOf(std::string_view command) {
+    if (command.size() != 3)
+        return -1;
+    int value = 0;
+    for (const char c : command) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+std::vector<std::string> PlainAnswer(std::string_view account, std::string_view password) {
+    std::string message;
+    message.append(account).append(1, '\0').append(account).append(1, '\0').append(password);
+    const std::string encoded = Base64(message);
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < encoded.size(); at += kAuthenticateChunk)
+        pieces.push_back(encoded.substr(at, kAuthenticateChunk));
+    if (pieces.empty() || pieces.back().size() == kAuthenticateChunk)
+        pieces.emplace_back("+");
+    return pieces;
+}
+
+std::string ShownLine(std::string_view line) {
+    constexpr std::string_view kCommand = "AUTHENTICATE";
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos || !SameAscii(line.substr(0, blank), kCommand))
+        return std::string(line);
+    return std::string(line.substr(0, blank)) + " ****";
+}
+
+std::string CapNegotiation::Begin(std::string account, std::string password) {
+    Reset();
+    account_ = std::move(account);
+    password_ = std::move(password);
+    loginWanted_ = true;
+    stage_ = Stage::WaitingForList;
+    return "CAP LS 302";
+}
+
+void CapNegotiation::Reset() {
+    stage_ = Stage::Off;
+    loginWanted_ = false;
+    account_.clear();
+    password_.clear();
+    offered_.clear();
+    mechanisms_.clear();
+    loggedInAs_.clear();
+}
+
+bool CapNegotiation::Negotiating() const {
+    return stage_ != Stage::Off;
+}
+
+CapNegotiation::Reply CapNegotiation::OnLine(std::string_view command,
+                                             std::span<const std::string> params) {
+    if (SameAscii(command, "CAP"))
+        return OnCap(params);
+    if (SameAscii(command, "AUTHENTICATE")) {
+        if (stage_ != Stage::WaitingForChallenge || Param(params, 1) != "+")
+            return {};
+        stage_ = Stage::WaitingForResult;
+        Reply reply;
+        for (const std::string& piece : PlainAnswer(account_, password_))
+            reply.send.push_back("AUTHENTICATE " + piece);
+        return reply;
+    }
+    const int code = NumericOf(command);
+    if (code == 1) {
+        // Welcomed while still waiting for the list: the server ignored CAP.
+        return stage_ == Stage::WaitingForList ? Unsupported() : Reply{};
+    }
+    if (code == 421 && SameAscii(Param(params, 2), "CAP")) {
+        return stage_ == Stage::WaitingForList ? Unsupported() : Reply{};
+    }
+    if (code >= 900 && code <= 908)
+        return OnLoginNumeric(code, params);
+    return {};
+}
+
+CapNegotiation::Reply CapNegotiation::OnCap(std::span<const std::string> params) {
+    const std::string& sub = Param(params, 2);
+    if (SameAscii(sub, "LS")) {
+        if (stage_ != Stage::WaitingForList)
+            return {};
+        // "CAP * LS * :list" is one of several lines; "CAP * LS :list" the last one.
+        const bool more = Param(params, 3) == "*";
+        const std::string& list = more ? Param(params, 4) : Param(params, 3);
+        if (!offered_.empty() && !list.empty())
+            offered_ += ' ';
+        offered_ += list;
+        if (more)
+            return {};
+        return OnListComplete();
+    }
+    if (SameAscii(sub, "ACK")) {
+        std::string_view value;
+        if (stage_ != Stage::WaitingForAck || !Offers(Param(params, 3), "sasl", value))
+            return {};
+        stage_ = Stage::WaitingForChallenge;
+        Reply reply;
+        reply.send.push_back("AUTHENTICATE PLAIN");
+        return reply;
+    }
+    if (SameAscii(sub, "NAK")) {
+        if (stage_ != Stage::WaitingForAck)
+            return {};
+        return Finish("The server refused the login capability: not logged in");
+    }
+    return {};
+}
+
+CapNegotiation::Reply CapNegotiation::OnListComplete() {
+    std::string_view mechanisms;
+    if (!Offers(offered_, "sasl", mechanisms))
+        return Finish("The server offers no SASL login: not logged in");
+    if (!mechanisms.empty() && !NamesPlain(mechanisms))
+        return Finish("The server offers no SASL PLAIN login (only " + std::string(mechanisms) +
+                      "): not logged in");
+    stage_ = Stage::WaitingForAck;
+    Reply reply;
+    reply.send.push_back("CAP REQ :sasl");
+    return reply;
+}
+
+CapNegotiation::Reply CapNegotiation::OnLoginNumeric(int code,
+                                                     std::span<const std::string> params) {
+    const bool loggingIn =
+        stage_ == Stage::WaitingForChallenge || stage_ == Stage::WaitingForResult;
+    switch (code) {
+        case 900:  // <nick> <nick!user@host> <account> :You are now logged in as <account>
+            loggedInAs_ = Param(params, 3);
+            return {};
+        case 901:  // logged out
+            loggedInAs_.clear();
+            return {};
+        case 903:  // success
+        case 907:  // already logged in
+            return loggingIn ? Finish() : Reply{};
+        case 908:  // <nick> <mechanisms> :are available SASL mechanisms
+            mechanisms_ = Param(params, 2);
+            return {};
+        case 902:    // the nick or account is locked
+        case 904:    // failed
+        case 905:    // answer too long
+        case 906: {  // aborted
+            if (!loggingIn)
+                return {};
+            std::string note = "SASL login failed: " + Param(params, 2);
+            if (!mechanisms_.empty())
+                note += " (the server offers " + mechanisms_ + ")";
+            return Finish(note);
+        }
+        default:
+            return {};
+    }
+}
+
+CapNegotiation::Reply CapNegotiation::Unsupported() {
+    // Nothing to end: the server never started a negotiation, so no CAP END either.
+    stage_ = Stage::Off;
+    password_.clear();
+    Reply reply;
+    reply.notes.push_back("The server does not negotiate capabilities: not logged in");
+    return reply;
+}
+
+CapNegotiation::Reply CapNegotiation::Finish(std::string note) {
+    stage_ = Stage::Off;
+    password_.clear();
+    Reply reply;
+    if (!note.empty())
+        reply.notes.push_back(std::move(note));
+    reply.send.push_back("CAP END");
+    return reply;
+}
+
+}  // namespace irc

@@ -1,0 +1,46 @@
+// The client's side of the login while registering: whether to negotiate at all, the lines the
+// negotiation asks for, and what the owner is told about the connection after the welcome.
+#include <span>
+
+#include "irc/idirc.h"
+#include "irc/transport.h"
+
+namespace irc {
+
+std::string TIdIRC::BeginLogin() {
+    negotiation_.Reset();
+    if (SaslAccount.empty())
+        return {};
+    if (SaslPassword.empty()) {
+        Raise(Events.OnOperatorNote, *this,
+              "No password is saved for the SASL account " + SaslAccount + ": not logged in");
+        return {};
+    }
+    // The password would cross the network readable by anyone on the way.
+    if (transport_->TlsProtocol().empty() && !SaslWithoutTLS) {
+        Raise(Events.OnOperatorNote, *this,
+              std::string("The SASL password is not sent over a connection without TLS: not "
+                          "logged in (use TLS, or allow login without TLS)"));
+        return {};
+    }
+    return negotiation_.Begin(SaslAccount, SaslPassword);
+}
+
+void TIdIRC::FollowLogin() {
+    const std::span<const std::string> params = std::span<const std::string>(Tokens).subspan(2);
+    const CapNegotiation::Reply reply = negotiation_.OnLine(LineCommand, params);
+    for (const std::string& note : reply.notes)
+        Raise(Events.OnOperatorNote, *this, note);
+    for (const std::string& line : reply.send)
+        SendRaw(line);
+    if (LineCommand != "001")
+        return;
+    const std::string protocol = transport_ ? transport_->TlsProtocol() : std::string();
+    Raise(Events.OnOperatorNote, *this,
+          protocol.empty() ? std::string("Connected without TLS")
+                           : "Connected with TLS (" + protocol + ")");
+    if (!negotiation_.LoggedInAs().empty())
+        Raise(Events.OnOperatorNote, *this, "Logged in as " + negotiation_.LoggedInAs());
+}
+
+}  // namespace irc

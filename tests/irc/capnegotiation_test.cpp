@@ -1,0 +1,329 @@
+// The login while registering, line by line: what the client sends in answer to each server line
+// of the capability negotiation and the SASL PLAIN exchange, and what it tells the operator.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "irc/capnegotiation.h"
+#include "irc/idirc.h"
+#include "tests/support/scriptedclient.h"
+
+namespace {
+
+using testsupport::ScriptedClient;
+
+// base64 of "robotacc\0robotacc\0s3cret-pass", worked out apart from the code under test.
+const std::string kAnswer = "AUTHENTICATE cm9ib3RhY2MAcm9ib3RhY2MAczNjcmV0LXBhc3M=";
+const std::string kUser = "USER ident 127.0.0.2 127.0.0.2 :A robot";
+const std::vector<std::string> kOpening = {"CAP LS 302", "NICK bot", kUser};
+const std::vector<std::string> kClassic = {"NICK bot", kUser};
+
+struct Step {
+    std::string serverLine;
+    std::vector<std::string> answer;  // the lines the client sends in return, in order
+};
+
+// The exchange up to our answer to the challenge, when all goes well.
+const std::vector<Step> kUpToTheAnswer = {{":srv CAP * LS :sasl", {"CAP REQ :sasl"}},
+                                          {":srv CAP * ACK :sasl", {"AUTHENTICATE PLAIN"}},
+                                          {"AUTHENTICATE +", {kAnswer}}};
+
+std::vector<Step> Then(std::vector<Step> first, const std::vector<Step>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+
+struct Exchange {
+    const char* name;
+    std::string tlsProtocol;  // empty: plain text
+    bool withoutTls;          // the operator allowed the login over plain text
+    std::string password;
+    std::vector<std::string> opening;
+    std::vector<Step> steps;
+    std::vector<std::string> notes;
+};
+
+// A client of the account robotacc on a scripted server that plays the steps.
+struct LoginRun {
+    ScriptedClient s;
+    std::vector<std::string> notes;
+    std::vector<std::string> shown;  // what OnSend tells the owner
+    std::atomic<int> received{0};
+
+    explicit LoginRun(const Exchange& e) {
+        s.network.script.tlsProtocol = e.tlsProtocol;
+        s.client.SetNick("bot");
+        s.client.SetUsername("ident");
+        s.client.SetRealName("A robot");
+        s.client.SaslAccount = "robotacc";
+        s.client.SaslPassword = e.password;
+        s.client.SaslWithoutTLS = e.withoutTls;
+        s.client.Events.OnOperatorNote = [this](irc::TIdIRC&, const std::string& note) {
+            notes.push_back(note);
+        };
+        s.client.Events.OnSend = [this](irc::TIdIRC&, const std::string& line) {
+            shown.push_back(line);
+        };
+        s.client.Events.OnReceive = [this](irc::TIdIRC&, const std::string&) { ++received; };
+    }
+
+    // Feeds one line and returns what the client wrote while handling it.
+    std::vector<std::string> Play(const std::string& line) {
+        const std::size_t before = s.Server().Written().size();
+        const int expected = received + 1;
+        s.Server().FeedLine(line);
+        EXPECT_TRUE(s.PumpUntil([&] { return received >= expected; })) << line;
+        const std::vector<std::string> written = s.Server().Written();
+        return std::vector<std::string>(written.begin() + static_cast<std::ptrdiff_t>(before),
+                                        written.end());
+    }
+};
+
+void RunExchange(const Exchange& e) {
+    SCOPED_TRACE(e.name);
+    LoginRun run(e);
+    run.s.Connect();
+    EXPECT_EQ(run.s.Server().Written(), e.opening);
+    for (const Step& step : e.steps) {
+        SCOPED_TRACE(step.serverLine);
+        EXPECT_EQ(run.Play(step.serverLine), step.answer);
+    }
+    EXPECT_EQ(run.notes, e.notes);
+}
+
+TEST(SaslLogin, follows_the_servers_answers_line_by_line) {
+    const Exchange cases[] = {
+        {"a list over two lines, the capability granted and the password right",
+         "TLSv1.3",
+         false,
+         "s3cret-pass",
+         kOpening,
+         {{":srv CAP * LS * :multi-prefix away-notify", {}},
+          {":srv CAP * LS :sasl=PLAIN,EXTERNAL account-tag", {"CAP REQ :sasl"}},
+          {":srv CAP bot ACK :sasl", {"AUTHENTICATE PLAIN"}},
+          {"AUTHENTICATE +", {kAnswer}},
+          {":srv 900 bot bot!ident@127.0.0.2 robotacc :You are now logged in as robotacc", {}},
+          {":srv 903 bot :SASL authentication successful", {"CAP END"}},
+          {":srv 001 robotacc :Welcome", {}}},
+         {"Connected with TLS (TLSv1.3)", "Logged in as robotacc"}},
+        {"a wrong password: one note, then the negotiation ends and registration goes on",
+         "TLSv1.2",
+         false,
+         "s3cret-pass",
+         kOpening,
+         Then(kUpToTheAnswer, {{":srv 904 bot :SASL authentication failed", {"CAP END"}},
+                               {":srv 904 bot :SASL authentication failed", {}},
+                               {":srv 001 bot :Welcome", {}}}),
+         {"SASL login failed: SASL authentication failed", "Connected with TLS (TLSv1.2)"}},
+        {"the mechanisms the server lists before refusing end up in the note",
+         "TLSv1.3",
+         false,
+         "s3cret-pass",
+         kOpening,
+         {{":srv CAP * LS :sasl", {"CAP REQ :sasl"}},
+          {":srv CAP * ACK :sasl", {"AUTHENTICATE PLAIN"}},
+          {":srv 908 bot EXTERNAL :are available SASL mechanisms", {}},
+          {":srv 904 bot :SASL authentication failed", {"CAP END"}}},
+         {"SASL login failed: SASL authentication failed (the server offers EXTERNAL)"}},
+        {"an answer the server finds too long, and a login aborted, end it the same way",
+         "TLSv1.3",
+         false,
+         "s3cret-pass",
+         kOpening,
+         Then(kUpToTheAnswer, {{":srv 905 bot :SASL message too long", {"CAP END"}},
+                               {":srv 906 bot :SASL authentication aborted", {}}}),
+         {"SASL login failed: SASL message too long"}},
+        {"the capability refused",
+         "TLSv1.3",
+         false,
+         "s3cret-pass",
+         kOpening,
+         {{":srv CAP * LS :sasl", {"CAP REQ :sasl"}},
+          {":srv CAP * NAK :sasl", {"CAP END"}},
+          {"AUTHENTICATE +", {}}},
+         {"The server refused the login capability: not logged in"}},
+        {"no login offered",
+         "TLSv1.3",
+         false,
+         "s3cret-pass",
+         kOpening,
+         {{":srv CAP * LS :multi-prefix away-notify", {"CAP END"}}},
+         {"The server offers no SASL login: not logged in"}},
+        {"a login offered without PLAIN",
+         "TLSv1.3",
+         false,
+         "s3cret-pass",
+         kOpening,
+         {{":srv CAP * LS :sasl=EXTERNAL,SCRAM-SHA-256", {"CAP END"}}},
+         {"The server offers no SASL PLAIN login (only EXTERNAL,SCRAM-SHA-256): not logged in"}},
+        {"a server that does not know CAP answers 421 and registers us all the same",
+         "TLSv1.3",
+         false,
+         "s3cret-pass",
+         kOpening,
+         {{":srv 421 bot CAP :Unknown command", {}}, {":srv 001 bot :Welcome", {}}},
+         {"The server does not negotiate capabilities: not logged in",
+          "Connected with TLS (TLSv1.3)"}},
+        {"a server that ignores CAP welcomes us without a word about it",
+         "TLSv1.3",
+         false,
+         "s3cret-pass",
+         kOpening,
+         {{":srv 001 bot :Welcome", {}}, {":srv CAP * LS :sasl", {}}},
+         {"The server does not negotiate capabilities: not logged in",
+          "Connected with TLS (TLSv1.3)"}},
+        {"lines nobody asked for change nothing",
+         "TLSv1.3",
+         false,
+         "s3cret-pass",
+         kOpening,
+         {{":srv CAP * ACK :sasl", {}},
+          {"AUTHENTICATE +", {}},
+          {":srv 903 bot :SASL authentication successful", {}},
+          {":srv CAP * NEW :sasl", {}},
+          {":srv CAP * LS :sasl", {"CAP REQ :sasl"}},
+          {":srv CAP * LS :sasl", {}},
+          {"AUTHENTICATE +", {}},
+          {":srv CAP * ACK :sasl", {"AUTHENTICATE PLAIN"}},
+          {":srv CAP * ACK :sasl", {}}},
+         {}},
+        {"over plain text the password is not sent",
+         "",
+         false,
+         "s3cret-pass",
+         kClassic,
+         {{":srv CAP * LS :sasl", {}}, {":srv 001 bot :Welcome", {}}},
+         {"The SASL password is not sent over a connection without TLS: not logged in (use TLS, "
+          "or allow login without TLS)",
+          "Connected without TLS"}},
+        {"over plain text when the operator allowed it",
+         "",
+         true,
+         "s3cret-pass",
+         kOpening,
+         Then(kUpToTheAnswer, {{":srv 903 bot :SASL authentication successful", {"CAP END"}}}),
+         {}},
+        {"an account without a password",
+         "TLSv1.3",
+         false,
+         "",
+         kClassic,
+         {{":srv CAP * LS :sasl", {}}},
+         {"No password is saved for the SASL account robotacc: not logged in"}},
+    };
+    for (const Exchange& e : cases)
+        RunExchange(e);
+}
+
+TEST(SaslLogin, the_password_never_reaches_what_the_owner_is_shown_of_sent_lines) {
+    Exchange e{"", "TLSv1.3", false, "s3cret-pass", {}, {}, {}};
+    LoginRun run(e);
+    run.s.Connect();
+    run.Play(":srv CAP * LS :sasl");
+    run.Play(":srv CAP * ACK :sasl");
+    run.Play("AUTHENTICATE +");
+    ASSERT_EQ(run.s.Server().Written().back(), kAnswer);  // it did go out
+    EXPECT_EQ(run.shown.back(), "AUTHENTICATE ****");
+    for (const std::string& line : run.shown) {
+        EXPECT_EQ(line.find("s3cret-pass"), std::string::npos) << line;
+        EXPECT_EQ(line.find("cm9ib3RhY2MA"), std::string::npos) << line;
+    }
+}
+
+TEST(SaslLogin, the_welcome_names_the_nick_the_server_gave_us) {
+    Exchange e{"", "TLSv1.3", false, "s3cret-pass", {}, {}, {}};
+    LoginRun run(e);
+    run.s.Connect();
+    run.Play(":srv 001 robotacc :Welcome to the network");
+    EXPECT_EQ(run.s.client.CurrentNick, "robotacc");
+    EXPECT_EQ(run.s.client.Nick(), "robotacc");
+    ASSERT_NE(run.s.client.OwnUser, nullptr);
+    EXPECT_EQ(run.s.client.OwnUser->Nick, "robotacc");
+    EXPECT_EQ(run.s.client.Users.Find("bot"), nullptr);
+}
+
+TEST(SaslLogin, a_new_connection_starts_a_new_negotiation) {
+    Exchange e{"", "TLSv1.3", false, "s3cret-pass", {}, {}, {}};
+    LoginRun run(e);
+    run.s.Connect();
+    run.Play(":srv CAP * LS :sasl");
+    run.s.Connect();
+    EXPECT_EQ(run.s.Server().Written(), kOpening);
+    EXPECT_EQ(run.Play(":srv CAP * ACK :sasl"), std::vector<std::string>{});
+    EXPECT_EQ(run.Play(":srv CAP * LS :sasl"), std::vector<std::string>{"CAP REQ :sasl"});
+}
+
+TEST(ShownLine, hides_the_argument_of_authenticate_only) {
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"empty", "", ""},
+        {"a blank", " ", " "},
+        {"the answer", "AUTHENTICATE cm9ib3RhY2M=", "AUTHENTICATE ****"},
+        {"typed in small letters", "authenticate secret", "authenticate ****"},
+        {"the command alone", "AUTHENTICATE", "AUTHENTICATE"},
+        {"a message about it", "PRIVMSG #a :AUTHENTICATE x", "PRIVMSG #a :AUTHENTICATE x"},
+        {"a longer command word", "AUTHENTICATED x", "AUTHENTICATED x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(irc::ShownLine(c.line), c.shown);
+    }
+}
+
+// A plain decoder, written apart from the encoder under test.
+std::string FromBase64(const std::string& text) {
+    const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (const char c : text) {
+        if (c == '=')
+            break;
+        bits = (bits << 6) | static_cast<unsigned>(alphabet.find(c));
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += static_cast<char>((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
+TEST(PlainAnswer, comes_in_pieces_of_400_with_a_plus_after_a_full_last_piece) {
+    struct Case {
+        const char* name;
+        std::size_t passwordLength;  // with the account "a": 4 bytes more before encoding
+        std::vector<std::size_t> pieceLengths;
+    };
+    const Case cases[] = {
+        {"a short answer is one piece", 8, {16}},
+        {"exactly 400 characters need a plus after them", 296, {400, 1}},
+        {"one byte more spills into a second piece", 297, {400, 4}},
+        {"two full pieces", 596, {400, 400, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string password(c.passwordLength, 'p');
+        const std::vector<std::string> pieces = irc::PlainAnswer("a", password);
+        std::vector<std::size_t> lengths;
+        std::string joined;
+        for (const std::string& piece : pieces) {
+            lengths.push_back(piece.size());
+            if (piece != "+")
+                joined += piece;
+        }
+        EXPECT_EQ(lengths, c.pieceLengths);
+        EXPECT_EQ(FromBase64(joined), std::string("a\0a\0", 4) + password);
+    }
+    EXPECT_EQ(irc::PlainAnswer("", "").back(), "AAA=");
+}
+
+}  // namespace
