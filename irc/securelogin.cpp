@@ -36,6 +36,9 @@ void TIdIRC::FollowLogin() {
     if (LineCommand != "001")
         return;
     const std::string protocol = transport_ ? transport_->TlsProtocol() : std::string();
+    // A profile that asks for neither TLS nor a login connects as it always did, quietly.
+    if (protocol.empty() && SaslAccount.empty())
+        return;
     Raise(Events.OnOperatorNote, *this,
           protocol.empty() ? std::string("Connected without TLS")
                            : "Connected with TLS (" + protocol + ")");

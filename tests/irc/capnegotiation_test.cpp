@@ -246,6 +246,34 @@ TEST(SaslLogin, the_welcome_names_the_nick_the_server_gave_us) {
     EXPECT_EQ(run.s.client.Users.Find("bot"), nullptr);
 }
 
+TEST(SaslLogin, after_the_welcome_the_owner_hears_how_the_connection_is_secured) {
+    struct Case {
+        const char* name;
+        std::string tlsProtocol;
+        std::string account;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"neither TLS nor a login: quiet, as always", "", "", {}},
+        {"TLS without a login", "TLSv1.3", "", {"Connected with TLS (TLSv1.3)"}},
+        {"a login over plain text that was not allowed",
+         "",
+         "robotacc",
+         {"The SASL password is not sent over a connection without TLS: not logged in (use TLS, "
+          "or allow login without TLS)",
+          "Connected without TLS"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange e{"", c.tlsProtocol, false, "s3cret-pass", {}, {}, {}};
+        LoginRun run(e);
+        run.s.client.SaslAccount = c.account;
+        run.s.Connect();
+        run.Play(":srv 001 bot :Welcome");
+        EXPECT_EQ(run.notes, c.notes);
+    }
+}
+
 TEST(SaslLogin, a_new_connection_starts_a_new_negotiation) {
     Exchange e{"", "TLSv1.3", false, "s3cret-pass", {}, {}, {}};
     LoginRun run(e);
