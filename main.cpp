@@ -1,16 +1,88 @@
-// Program entry: the application object, the windows in their order, the event loop.
+// Program entry: the command line, the working folder, then either the windows on an
+// application object or the robot alone on a core application.
 #include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
 
+#include "app/commandline.h"
+#include "app/headless.h"
 #include "app/program.h"
+#include "app/workingfolder.h"
+#include "platform/cp1252.h"
 
-int main(int argc, char* argv[]) {
-    // The program takes no command line: the application object sees the program name only.
+namespace {
+
+QStringList Arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
+}
+
+// Texts built from a profile name are Windows-1252 bytes; the terminal reads UTF-8.
+std::string Utf8(const std::string& cp1252) {
+    return platform::FromCp1252(cp1252).toStdString();
+}
+
+int RunWindows(int argc, char* argv[], const app::CommandLine& commandLine) {
+    // The application object sees the program name only; the command line was read already.
     int applicationArgc = argc > 0 ? 1 : 0;
     QApplication application(applicationArgc, argv);
     QApplication::setFont(app::ProgramFont());
 
     app::Program program;
+    if (!commandLine.profile.empty()) {
+        program.LoadProfile(commandLine.profile);
+    }
     program.MainForm.show();
-    application.exec();
+    if (commandLine.online) {
+        // Once the event loop runs, as if the operator pressed the button.
+        QTimer::singleShot(0, program.MainForm.OnlineButton(),
+                           [&program] { program.MainForm.OnlineButton()->click(); });
+    }
+    QApplication::exec();
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const app::CommandLine commandLine = app::ParseCommandLine(Arguments(argc, argv));
+    switch (commandLine.action) {
+        case app::CommandLine::Action::ShowHelp:
+            std::cout << app::UsageText();
+            return 0;
+        case app::CommandLine::Action::ShowVersion:
+            std::cout << app::VersionText() << "\n";
+            return 0;
+        case app::CommandLine::Action::Refuse:
+            std::cerr << "parlom4t: " << commandLine.refusal << "\n\n" << app::UsageText();
+            return 2;
+        case app::CommandLine::Action::Run:
+            break;
+    }
+
+    try {
+        app::EnterWorkingFolder();
+    } catch (const std::exception& error) {
+        std::cerr << "parlom4t: " << error.what() << "\n";
+        return 1;
+    }
+    if (!commandLine.profile.empty()) {
+        const std::string baseDir = std::filesystem::current_path().string() + "/";
+        const std::string problem = app::StartProfileProblem(baseDir, commandLine.profile);
+        if (!problem.empty()) {
+            std::cerr << "parlom4t: " << Utf8(problem) << "\n";
+            return 2;
+        }
+    }
+    if (commandLine.headless) {
+        return app::RunHeadless(argc, argv, commandLine);
+    }
+    return RunWindows(argc, argv, commandLine);
 }

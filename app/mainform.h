@@ -53,6 +53,7 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
     void AppendMemoLine(const std::string& line) override;
     void ClearMemo() override;
     void EnableConnectionButtons(bool online, bool offline) override;
+    void ShowErrorNote(const std::string& note) override { AppendMemoLine(note); }
 
     app::Robot& Core() { return robot_; }
     // The clock of the waits and of the close request's patience (tests speed it up).

@@ -1,9 +1,10 @@
 // The program's windows and shared state in the order of their creation: the main window first
 // (its creation step loads the knowledge base), then the About box, the profile dialog and the
-// options dialog, wired to one another.
+// options dialog, wired to one another; then the last profile is loaded again.
 #pragma once
 
 #include <QFont>
+#include <string>
 
 #include "app/aboutform.h"
 #include "app/appstate.h"
@@ -18,7 +19,11 @@ QFont ProgramFont();
 
 class Program {
   public:
+    // Loads the last profile the window loaded when its file is still there.
     Program();
+
+    // Loads a profile as the profile dialog's Load does and lets the operator go online.
+    void LoadProfile(const std::string& name);
 
     AppState State;
     TMainForm MainForm;

@@ -43,7 +43,14 @@ void Robot::StartUp() {
     state_.BaseDir = std::filesystem::current_path().string() + "/";
     state_.CurrentProfile.clear();
     // The knowledge files are read from the working directory, which BaseDir names right now.
-    engine::LoadKnowledgeBase(state_.Knowledge);
+    std::string reading;
+    try {
+        engine::LoadKnowledgeBase(state_.Knowledge, "", &reading);
+    } catch (const std::exception& error) {
+        frontEnd_.ShowErrorNote("*** Reading the knowledge file " + state_.BaseDir + reading +
+                                " failed: " + error.what());
+        throw;
+    }
 }
 
 void Robot::GoOnline() {
@@ -61,7 +68,13 @@ void Robot::GoOnline() {
     IRCClient.SetUsername(profile.Read(Setting::Ident));
     ApplyConnectionSecurity(profile, state_.BaseDir, state_.CurrentProfile, IRCClient,
                             [this](const std::string& note) { AppendMemoLine("*** " + note); });
-    IRCClient.ConnectToServer();
+    try {
+        IRCClient.ConnectToServer();
+    } catch (const std::exception& error) {
+        frontEnd_.ShowErrorNote("*** Connecting to " + IRCClient.Host + " port " +
+                                std::to_string(IRCClient.Port) + " failed: " + error.what());
+        throw;
+    }
 }
 
 void Robot::GoOffline() {

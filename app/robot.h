@@ -23,6 +23,9 @@ class RobotFrontEnd {
     virtual void ClearMemo() = 0;
     // Which of the two connection commands the operator may give now.
     virtual void EnableConnectionButtons(bool online, bool offline) = 0;
+    // One line that says what a failed operation was about (the host and port, the file), for
+    // an error whose own text is fixed; it comes just before the error is raised.
+    virtual void ShowErrorNote(const std::string& note) = 0;  // Windows-1252 bytes
 };
 
 // The operations an operator triggers (GoOnline, GoOffline, SendRawLine, CloseRequest) raise their

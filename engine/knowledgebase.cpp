@@ -81,15 +81,22 @@ void KnowledgeBase::Clear() {
     *this = KnowledgeBase();
 }
 
-void LoadKnowledgeBase(KnowledgeBase& knowledge, const std::string& dir) {
+void LoadKnowledgeBase(KnowledgeBase& knowledge, const std::string& dir, std::string* readingFile) {
     knowledge.Clear();
     const std::string prefix = platform::FolderPrefix(dir);
+    const auto reading = [&](const char* name) {
+        const std::string path = prefix + name;
+        if (readingFile != nullptr) {
+            *readingFile = path;
+        }
+        return path;
+    };
 
-    LoadLists(prefix + kKeywordFile,
+    LoadLists(reading(kKeywordFile),
               [&](int group, std::string item) { knowledge.AddKeyword(group, std::move(item)); });
-    LoadLists(prefix + kAnswerFile,
+    LoadLists(reading(kAnswerFile),
               [&](int list, std::string item) { knowledge.AddAnswer(list, std::move(item)); });
-    LoadReactions(prefix + kReactionFile, knowledge);
+    LoadReactions(reading(kReactionFile), knowledge);
 }
 
 }  // namespace engine

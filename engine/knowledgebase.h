@@ -46,7 +46,10 @@ class KnowledgeBase {
 // Empties the knowledge base, then reads "KeyWords.PM2", "Answers.PM2" and "Reactions.PM2" from
 // dir (the current directory when dir is empty; a missing trailing "/" is added), each
 // completely before the next. The first failure (a missing or unreadable file, a number that is
-// not a whole number or not from 1 to 100) is raised; what was stored before it stays.
-void LoadKnowledgeBase(KnowledgeBase& knowledge, const std::string& dir = "");
+// not a whole number or not from 1 to 100) is raised; what was stored before it stays. When
+// readingFile is given it names the file being read, so after a failure it names the one that
+// failed.
+void LoadKnowledgeBase(KnowledgeBase& knowledge, const std::string& dir = "",
+                       std::string* readingFile = nullptr);
 
 }  // namespace engine

@@ -203,14 +203,26 @@ void TProfileForm::CreateButtonClick() {
     currentProfile_ = name;
     SetStatus("Profile: " + currentProfile_);
     accept();
+    Loaded();
 }
 
 void TProfileForm::LoadButtonClick() {
-    const std::string name = EditedName();
+    LoadProfile(EditedName());
+    accept();
+    Loaded();
+}
+
+void TProfileForm::LoadProfile(const std::string& name) {
     CheckProfileName(name);
     currentProfile_ = name;
     SetStatus("Profile: " + currentProfile_);
-    accept();
+}
+
+void TProfileForm::Loaded() {
+    // After the dialog closed: a profile that cannot be remembered is loaded all the same.
+    if (hooks_.ProfileLoaded) {
+        hooks_.ProfileLoaded(currentProfile_);
+    }
 }
 
 void TProfileForm::DeleteButtonClick() {
@@ -219,6 +231,10 @@ void TProfileForm::DeleteButtonClick() {
     const std::string path = ProfilePath(baseDir_, name);
     if (!IsFile(path)) {
         ShowMessage(this, "Error", "The Profile does not exist.");
+        return;
+    }
+    // A deleted profile cannot be brought back, and the button sits next to Load.
+    if (!AskYesNo(this, "Delete profile", "Delete profile " + name + "?")) {
         return;
     }
     ::unlink(path.c_str());  // a failed deletion is not reported; the list shows what is left

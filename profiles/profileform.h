@@ -16,6 +16,8 @@ namespace profiles {
 struct ProfileFormHooks {
     std::function<void(const std::string& text)> SetStatusText;  // Windows-1252 bytes
     std::function<void(bool enabled)> EnableOnlineAndOptions;
+    // A profile was loaded or created (and so loaded); the program remembers it.
+    std::function<void(const std::string& name)> ProfileLoaded;
 };
 
 class TProfileForm : public QDialog {
@@ -34,6 +36,10 @@ class TProfileForm : public QDialog {
 
     void ListProfiles();
 
+    // What Load does with a name, without the dialog: raises "Invalid filename" for a name that
+    // is no plain file name, else makes it the loaded profile and shows it in the status bar.
+    void LoadProfile(const std::string& name);
+
     void done(int result) override;  // every way of closing passes here
 
   protected:
@@ -51,6 +57,7 @@ class TProfileForm : public QDialog {
     std::string EditedName() const;  // the edit's text as Windows-1252 bytes
     std::string ProfileDir() const;
     void SetStatus(const std::string& text);
+    void Loaded();
 
     std::string& currentProfile_;
     const std::string& baseDir_;

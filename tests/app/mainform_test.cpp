@@ -87,6 +87,9 @@ class MainFormTest : public testing::Test {
 TEST_F(MainFormTest, start_without_keyword_file_shows_one_box_and_the_window_with_empty_tables) {
     Start(/*knowledge=*/false);
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"File not found."});
+    EXPECT_EQ(
+        Main().StatusMemo()->toPlainText().toStdString(),
+        "*** Reading the knowledge file " + folder.Path() + "KeyWords.PM2 failed: File not found");
     EXPECT_EQ(Main().windowTitle().toStdString(),
               "Parlo-M4T II Version 0.41 (c) 2026 the Parlo-M4T developers");
     EXPECT_EQ(Main().StatusPanel()->text(), QStringLiteral("Profile: [none]"));
@@ -198,6 +201,7 @@ TEST_F(MainFormTest, buttons_and_options_follow_the_operator_not_the_connection)
          [&] {
              program->ProfileForm.show();
              program->ProfileForm.ProfileEdit()->setText("bot");
+             dialogBoxes.answers = {true};  // "Delete profile bot?"
              program->ProfileForm.DeleteButton()->click();
              program->ProfileForm.CancelButton()->click();
          },
@@ -285,6 +289,9 @@ TEST_F(MainFormTest, online_to_a_port_nobody_listens_on_shows_the_client_error) 
     LoadProfile("gone");
     Main().OnlineButton()->click();
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Connection refused."});  // the socket's text
+    EXPECT_EQ(Main().StatusMemo()->toPlainText().toStdString(),
+              "*** Connecting to 127.0.0.1 port " + std::to_string(freePort) +
+                  " failed: Connection refused");
     EXPECT_FALSE(Client().IsConnected());
     EXPECT_FALSE(Main().OnlineButton()->isEnabled());
     EXPECT_TRUE(Main().OfflineButton()->isEnabled());

@@ -175,7 +175,7 @@ TEST_F(ProfileFormTest, load_takes_a_name_without_a_file_and_creates_nothing) {
     EXPECT_TRUE(OptionsEnabled());
 }
 
-TEST_F(ProfileFormTest, delete_removes_the_file_and_leaves_no_profile_loaded) {
+TEST_F(ProfileFormTest, delete_removes_the_file_once_confirmed_and_leaves_no_profile_loaded) {
     struct Case {
         const char* name;
         const char* loaded;
@@ -195,7 +195,12 @@ TEST_F(ProfileFormTest, delete_removes_the_file_and_leaves_no_profile_loaded) {
         Dialog().LoadButton()->click();
         Show();
         Type(c.deleted);
+        dialogBoxes.shown.clear();
+        dialogBoxes.answers = {true};
         Dialog().DeleteButton()->click();
+        ASSERT_EQ(dialogBoxes.shown.size(), 1u);
+        EXPECT_EQ(dialogBoxes.shown[0].kind, profiles::BoxKind::Question);
+        EXPECT_EQ(dialogBoxes.shown[0].text, std::string("Delete profile ") + c.deleted + "?");
         EXPECT_FALSE(FileExists(ProfileFile(c.deleted)));
         EXPECT_EQ(Items(), c.remaining);
         EXPECT_EQ(Dialog().ProfileEdit()->text(), QString());
@@ -208,7 +213,24 @@ TEST_F(ProfileFormTest, delete_removes_the_file_and_leaves_no_profile_loaded) {
         EXPECT_FALSE(OnlineEnabled());
         EXPECT_FALSE(OptionsEnabled());
     }
-    EXPECT_TRUE(dialogBoxes.shown.empty());
+}
+
+TEST_F(ProfileFormTest, delete_answered_with_no_keeps_the_file_and_the_loaded_profile) {
+    MakeProfiles({"a", "b"});
+    Show();
+    Type("a");
+    Dialog().LoadButton()->click();
+    Show();
+    Type("a");
+    dialogBoxes.answers = {false};
+    Dialog().DeleteButton()->click();
+    ASSERT_EQ(dialogBoxes.shown.size(), 1u);
+    EXPECT_EQ(dialogBoxes.shown[0].text, "Delete profile a?");
+    EXPECT_TRUE(FileExists(ProfileFile("a")));
+    EXPECT_EQ(Items(), (QStringList{"a", "b"}));
+    EXPECT_EQ(program->State.CurrentProfile, "a");
+    EXPECT_EQ(Status(), QStringLiteral("Profile: a"));
+    EXPECT_TRUE(Dialog().isVisible());
 }
 
 TEST_F(ProfileFormTest, delete_of_a_name_without_file_shows_the_error_and_keeps_the_profile) {

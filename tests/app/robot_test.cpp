@@ -32,6 +32,7 @@ class RecordingFrontEnd : public app::RobotFrontEnd {
         reports.push_back(std::string("buttons online=") + (online ? "on" : "off") +
                           " offline=" + (offline ? "on" : "off"));
     }
+    void ShowErrorNote(const std::string& note) override { reports.push_back("note " + note); }
     bool HasMemoStartingWith(const std::string& start) const {
         return std::any_of(reports.begin(), reports.end(),
                            [&](const std::string& r) { return r.rfind("memo " + start, 0) == 0; });
@@ -81,13 +82,35 @@ TEST(RobotStartUp, takes_the_working_folder_as_base_forgets_the_profile_and_read
     EXPECT_TRUE(frontEnd.reports.empty());
 }
 
-TEST(RobotStartUp, raises_the_error_of_a_missing_knowledge_file) {
-    windowtesting::WorkFolder folder;
-    app::AppState state;
-    RecordingFrontEnd frontEnd;
-    app::Robot robot(state, frontEnd);
-    EXPECT_THROW(robot.StartUp(), std::exception);
-    EXPECT_EQ(state.BaseDir, folder.Path());
+TEST(RobotStartUp, raises_the_error_of_a_knowledge_file_after_a_note_naming_the_file) {
+    struct Case {
+        const char* name;
+        const char* missing;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"keywords missing", "KeyWords.PM2", "KeyWords.PM2 failed: File not found"},
+        {"reactions missing", "Reactions.PM2", "Reactions.PM2 failed: File not found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        windowtesting::WorkFolder folder;
+        folder.WriteKnowledgeFiles();
+        std::filesystem::remove(folder / c.missing);
+        app::AppState state;
+        RecordingFrontEnd frontEnd;
+        app::Robot robot(state, frontEnd);
+        try {
+            robot.StartUp();
+            ADD_FAILURE() << "no error raised";
+        } catch (const std::exception& error) {
+            EXPECT_STREQ(error.what(), "File not found");
+        }
+        EXPECT_EQ(state.BaseDir, folder.Path());
+        EXPECT_EQ(frontEnd.reports,
+                  std::vector<std::string>{"note *** Reading the knowledge file " + folder.Path() +
+                                           c.note});
+    }
 }
 
 TEST_F(RobotTest, going_online_clears_the_memo_and_swaps_the_buttons_before_connecting) {
@@ -105,6 +128,25 @@ TEST_F(RobotTest, going_online_with_an_invalid_port_raises_after_the_buttons_wer
     EXPECT_EQ(frontEnd.reports,
               (std::vector<std::string>{"clear", "buttons online=off offline=on"}));
     EXPECT_FALSE(robot.IRCClient.IsConnected());
+}
+
+TEST_F(RobotTest, a_refused_connection_is_raised_after_a_note_naming_host_and_port) {
+    int freePort = 0;
+    {
+        testsupport::LoopbackServer closed;
+        freePort = closed.Port();
+    }
+    Write(Setting::Port, std::to_string(freePort));
+    try {
+        robot.GoOnline();
+        ADD_FAILURE() << "no error raised";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "Connection refused");
+    }
+    EXPECT_EQ(frontEnd.reports, (std::vector<std::string>{"clear", "buttons online=off offline=on",
+                                                          "note *** Connecting to 127.0.0.1 port " +
+                                                              std::to_string(freePort) +
+                                                              " failed: Connection refused"}));
 }
 
 TEST_F(RobotTest, going_offline_quits_and_gives_the_online_button_back) {

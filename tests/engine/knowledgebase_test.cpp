@@ -219,6 +219,41 @@ TEST(LoadKnowledgeBase, stops_at_a_missing_file_and_leaves_the_later_tables_empt
         Check(c);
 }
 
+TEST(LoadKnowledgeBase, names_the_file_it_was_reading_when_it_failed) {
+    struct FileCase {
+        const char* name;
+        Files files;
+        const char* failedFile;  // nullptr: loading succeeds
+    };
+    const FileCase cases[] = {
+        {"keywords missing", {std::nullopt, "1 = x\r\n", "3 = 1\r\n"}, "KeyWords.PM2"},
+        {"answers with a bad number", {"3 = a\r\n", "x = y\r\n", "3 = 1\r\n"}, "Answers.PM2"},
+        {"reactions missing", {"3 = a\r\n", "1 = x\r\n", std::nullopt}, "Reactions.PM2"},
+        {"all three present", {"3 = a\r\n", "1 = x\r\n", "3 = 1\r\n"}, nullptr},
+    };
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        if (c.files.keywords)
+            WriteBytes(folder / "KeyWords.PM2", *c.files.keywords);
+        if (c.files.answers)
+            WriteBytes(folder / "Answers.PM2", *c.files.answers);
+        if (c.files.reactions)
+            WriteBytes(folder / "Reactions.PM2", *c.files.reactions);
+        KnowledgeBase knowledge;
+        std::string reading;
+        bool failed = false;
+        try {
+            engine::LoadKnowledgeBase(knowledge, folder.Path(), &reading);
+        } catch (const platform::Error&) {
+            failed = true;
+        }
+        EXPECT_EQ(failed, c.failedFile != nullptr);
+        if (c.failedFile != nullptr)
+            EXPECT_EQ(reading, folder.Path() + c.failedFile);
+    }
+}
+
 TEST(LoadKnowledgeBase, empties_the_tables_before_it_reads) {
     TempFolder full, empty;
     WriteBytes(full / "KeyWords.PM2", "3 = hello\r\n");

@@ -1,0 +1,33 @@
+// The program's command line: parlom4t [--profile NAME] [--online] [--headless] [--version]
+// [--help]. Read before any application object exists, so that --help, --version and a refused
+// line need no display.
+#pragma once
+
+#include <QStringList>
+#include <string>
+
+namespace app {
+
+struct CommandLine {
+    enum class Action { Run, ShowHelp, ShowVersion, Refuse };
+    Action action = Action::Run;
+    std::string profile;    // Windows-1252 bytes; empty when none was given
+    bool online = false;    // press Online once start-up is done
+    bool headless = false;  // no window: the console front end on a core application
+    std::string refusal;    // what was wrong, for Action::Refuse
+};
+
+// arguments[0] is the program itself. --headless needs --profile and implies --online; --online
+// needs --profile. --help wins over --version, both over every other check.
+CommandLine ParseCommandLine(const QStringList& arguments);
+
+// The usage text shown by --help and after a refused command line.
+std::string UsageText();
+// The program's name and version, e.g. "Parlo-M4T II 0.41".
+std::string VersionText();
+
+// Why the named profile cannot be loaded at start from baseDir (a name the profile dialog
+// refuses, or one without a file), or empty when it can.
+std::string StartProfileProblem(const std::string& baseDir, const std::string& name);
+
+}  // namespace app
