@@ -11,7 +11,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
+#include <thread>
 
 namespace testsupport {
 namespace {
@@ -136,6 +140,97 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
     if (::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.exitStatus = WEXITSTATUS(status);
     return result;
+}
+
+namespace {
+
+// A new empty file in the temporary folder, open for writing; its path is returned in path.
+int MakeOutputFile(std::string& path) {
+    path = (std::filesystem::temp_directory_path() / "parlo-out-XXXXXX").string();
+    const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+    if (fd < 0)
+        ADD_FAILURE() << "cannot create an output file: " << errno;
+    return fd;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+BackgroundProgram::BackgroundProgram(const std::string& program,
+                                     const std::vector<std::string>& args,
+                                     const std::string& workDir,
+                                     const std::vector<EnvironmentVariable>& environment) {
+    const int outFd = MakeOutputFile(outPath_);
+    const int errFd = MakeOutputFile(errPath_);
+    const int nullFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    std::vector<std::string> argvText{program};
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    const std::vector<char*> argv = Pointers(argvText);
+    std::vector<std::string> envText = ChildEnvironment(environment);
+    const std::vector<char*> envp = Pointers(envText);
+
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // Only async-signal-safe calls from here on.
+        ::dup2(nullFd, 0);
+        ::dup2(outFd, 1);
+        ::dup2(errFd, 2);
+        if (::chdir(workDir.c_str()) != 0)
+            ::_exit(126);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (pid_ < 0)
+        ADD_FAILURE() << "fork: " << errno;
+    for (int fd : {outFd, errFd, nullFd})
+        if (fd >= 0)
+            ::close(fd);
+}
+
+BackgroundProgram::~BackgroundProgram() {
+    if (Running()) {
+        Signal(SIGKILL);
+        WaitForExit(std::chrono::seconds(5));
+    }
+    ::unlink(outPath_.c_str());
+    ::unlink(errPath_.c_str());
+}
+
+void BackgroundProgram::Signal(int signalNumber) {
+    if (pid_ > 0 && !exitStatus_)
+        ::kill(pid_, signalNumber);
+}
+
+bool BackgroundProgram::Running() {
+    return pid_ > 0 && !WaitForExit(std::chrono::milliseconds(0));
+}
+
+std::optional<int> BackgroundProgram::WaitForExit(std::chrono::milliseconds timeout) {
+    if (exitStatus_ || pid_ <= 0)
+        return exitStatus_;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return exitStatus_;
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::string BackgroundProgram::Out() const {
+    return FileText(outPath_);
+}
+
+std::string BackgroundProgram::Err() const {
+    return FileText(errPath_);
 }
 
 }  // namespace testsupport
