@@ -17,4 +17,7 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ngircd clang libclang-rt-14-dev)
+# dpkg-dev lets the package build find the libraries the programs need; the validators check the
+# menu entry and the software-centre description the package installs.
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ngircd clang libclang-rt-14-dev
+               dpkg-dev desktop-file-utils appstream)

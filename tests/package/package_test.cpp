@@ -1,0 +1,162 @@
+// The Debian package as a user installs it: what it holds, that the menu entry and the software
+// description pass their validators, and that the unpacked programs run, with the first start of
+// an installed robot in an empty data folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "tests/support/childprocess.h"
+#include "tests/support/loopbackserver.h"
+#include "tests/support/tempfolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::EnvironmentVariable;
+using testsupport::RunProgram;
+
+constexpr const char* kAppId = "org.parlom4t.ParloM4T";
+
+const std::vector<EnvironmentVariable> kNoDisplay = {
+    {"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+
+// The one package the fixture built.
+std::string PackageFile() {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(PARLO_PACKAGE_DIR)) {
+        if (entry.path().extension() == ".deb") {
+            found.push_back(entry.path().string());
+        }
+    }
+    EXPECT_EQ(found.size(), 1u) << "packages in " << PARLO_PACKAGE_DIR;
+    return found.empty() ? std::string() : found.front();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The package unpacked into a temporary folder, as dpkg would lay it out under /.
+class UnpackedPackage : public testsupport::TempFolder {
+  public:
+    UnpackedPackage() {
+        const auto result = RunProgram("/usr/bin/dpkg-deb", {"-x", PackageFile(), Path()}, Path());
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+    }
+    std::string Program() const { return *this / "usr/bin/parlom4t"; }
+    std::string Shared(const std::string& name) const { return *this / ("usr/share/" + name); }
+};
+
+TEST(Package, holds_the_programs_the_knowledge_base_the_menu_entry_icons_and_the_user_service) {
+    const auto result = RunProgram("/usr/bin/dpkg-deb", {"--contents", PackageFile()}, "/");
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    const std::string appId = kAppId;
+    const std::string files[] = {
+        "./usr/bin/parlom4t",
+        "./usr/bin/parlom4t-kbcheck",
+        "./usr/bin/parlom4t-chat",
+        "./usr/share/parlom4t/KeyWords.PM2",
+        "./usr/share/parlom4t/Answers.PM2",
+        "./usr/share/parlom4t/Reactions.PM2",
+        "./usr/share/applications/" + appId + ".desktop",
+        "./usr/share/icons/hicolor/scalable/apps/" + appId + ".svg",
+        "./usr/share/icons/hicolor/48x48/apps/" + appId + ".png",
+        "./usr/share/icons/hicolor/256x256/apps/" + appId + ".png",
+        "./usr/share/metainfo/" + appId + ".metainfo.xml",
+        "./usr/lib/systemd/user/parlom4t@.service",
+    };
+    std::vector<std::string> listed;
+    for (const std::string& line : Lines(result.out)) {
+        listed.push_back(line.substr(line.rfind(' ') + 1));  // the path ends the line
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), file), listed.end()) << result.out;
+    }
+}
+
+TEST(Package, declares_its_runtime_dependencies) {
+    const auto result =
+        RunProgram("/usr/bin/dpkg-deb", {"--field", PackageFile(), "Depends"}, "/");
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    for (const char* dependency : {"libqt6widgets6", "libqt6core6", "libc6", "qt6-qpa-plugins"}) {
+        SCOPED_TRACE(dependency);
+        EXPECT_NE(result.out.find(dependency), std::string::npos) << result.out;
+    }
+}
+
+TEST(Package, menu_entry_and_software_description_pass_their_validators) {
+    UnpackedPackage unpacked;
+    struct Case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> args;
+    };
+    const std::string appId = kAppId;
+    const Case cases[] = {
+        {"desktop entry", "/usr/bin/desktop-file-validate",
+         {unpacked.Shared("applications/" + appId + ".desktop")}},
+        {"metainfo", "/usr/bin/appstreamcli",
+         {"validate", "--no-net", unpacked.Shared("metainfo/" + appId + ".metainfo.xml")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = RunProgram(c.program, c.args, unpacked.Path());
+        EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    }
+}
+
+TEST(Package, the_unpacked_program_tells_its_version_without_a_display) {
+    UnpackedPackage unpacked;
+    const auto result = RunProgram(unpacked.Program(), {"--version"}, "/", "", kNoDisplay);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, std::string("Parlo-M4T II ") + PARLO_VERSION + "\n");
+}
+
+TEST(Package, first_start_in_an_empty_data_folder_copies_the_knowledge_base_and_keeps_edits) {
+    UnpackedPackage unpacked;
+    testsupport::TempFolder dataHome;
+    const fs::path folder = fs::path(dataHome.Path()) / "parlom4t";
+    const std::vector<EnvironmentVariable> environment = {
+        {"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"XDG_DATA_HOME", dataHome.Path()}};
+
+    // Started from the root folder, as a service manager does: no profile there yet.
+    auto result =
+        RunProgram(unpacked.Program(), {"--headless", "--profile", "bot"}, "/", "", environment);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.err, "parlom4t: Cannot load the profile 'bot': there is no file " +
+                              folder.string() + "/PROFILES/bot.ini.\n");
+    for (const char* name : {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(testsupport::ReadBytes(folder / name),
+                  testsupport::ReadBytes(unpacked.Shared(std::string("parlom4t/") + name)));
+    }
+
+    // The operator edits the answers and writes a profile; the next start keeps the edit and
+    // reads both from the data folder, then fails only at the connection.
+    testsupport::WriteBytes(folder / "Answers.PM2", "1 = edited\r\n");
+    int freePort = 0;
+    {
+        testsupport::LoopbackServer closed;
+        freePort = closed.Port();
+    }
+    fs::create_directory(folder / "PROFILES");
+    testsupport::WriteBytes(folder / "PROFILES/bot.ini",
+                            "[IRC]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(freePort) +
+                                "\r\n");
+    result =
+        RunProgram(unpacked.Program(), {"--headless", "--profile", "bot"}, "/", "", environment);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "*** Connecting to 127.0.0.1 port " + std::to_string(freePort) +
+                              " failed: Connection refused\nConnection refused.\n");
+    EXPECT_EQ(testsupport::ReadBytes(folder / "Answers.PM2"), "1 = edited\r\n");
+}
+
+}  // namespace
