@@ -249,8 +249,9 @@ TEST(LoadKnowledgeBase, names_the_file_it_was_reading_when_it_failed) {
             failed = true;
         }
         EXPECT_EQ(failed, c.failedFile != nullptr);
-        if (c.failedFile != nullptr)
+        if (c.failedFile != nullptr) {
             EXPECT_EQ(reading, folder.Path() + c.failedFile);
+        }
     }
 }
 

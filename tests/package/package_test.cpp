@@ -83,8 +83,7 @@ TEST(Package, holds_the_programs_the_knowledge_base_the_menu_entry_icons_and_the
 }
 
 TEST(Package, declares_its_runtime_dependencies) {
-    const auto result =
-        RunProgram("/usr/bin/dpkg-deb", {"--field", PackageFile(), "Depends"}, "/");
+    const auto result = RunProgram("/usr/bin/dpkg-deb", {"--field", PackageFile(), "Depends"}, "/");
     ASSERT_EQ(result.exitStatus, 0) << result.err;
     for (const char* dependency : {"libqt6widgets6", "libqt6core6", "libc6", "qt6-qpa-plugins"}) {
         SCOPED_TRACE(dependency);
@@ -101,9 +100,11 @@ TEST(Package, menu_entry_and_software_description_pass_their_validators) {
     };
     const std::string appId = kAppId;
     const Case cases[] = {
-        {"desktop entry", "/usr/bin/desktop-file-validate",
+        {"desktop entry",
+         "/usr/bin/desktop-file-validate",
          {unpacked.Shared("applications/" + appId + ".desktop")}},
-        {"metainfo", "/usr/bin/appstreamcli",
+        {"metainfo",
+         "/usr/bin/appstreamcli",
          {"validate", "--no-net", unpacked.Shared("metainfo/" + appId + ".metainfo.xml")}},
     };
     for (const Case& c : cases) {
@@ -148,9 +149,8 @@ TEST(Package, first_start_in_an_empty_data_folder_copies_the_knowledge_base_and_
         freePort = closed.Port();
     }
     fs::create_directory(folder / "PROFILES");
-    testsupport::WriteBytes(folder / "PROFILES/bot.ini",
-                            "[IRC]\r\nServer=127.0.0.1\r\nPort=" + std::to_string(freePort) +
-                                "\r\n");
+    testsupport::WriteBytes(folder / "PROFILES/bot.ini", "[IRC]\r\nServer=127.0.0.1\r\nPort=" +
+                                                             std::to_string(freePort) + "\r\n");
     result =
         RunProgram(unpacked.Program(), {"--headless", "--profile", "bot"}, "/", "", environment);
     EXPECT_EQ(result.exitStatus, 1);
