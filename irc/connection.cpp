@@ -7,6 +7,7 @@
 
 #include "irc/handover.h"
 #include "irc/idirc.h"
+#include "irc/keepalive.h"
 #include "irc/readthread.h"
 #include "irc/transport.h"
 
@@ -45,6 +46,8 @@ void TIdIRC::ConnectToServer() {
         readerThread_->Stop();
         readerThread_.reset();
     }
+    // Nor may the watch over an earlier connection outlive it when this one fails to open.
+    keepAlive_.reset();
     OwnUser = nullptr;
     Channels.Clear();
     Users.Clear();
@@ -55,6 +58,9 @@ void TIdIRC::ConnectToServer() {
     transport_ = makeTransport_();
     transport_->Open(Host, Port, BoundIP);
     SetState(stRegistering);
+    // Watched from the first moment: a server that accepts and then never says a word is as
+    // dead as one that stops answering later.
+    StartKeepAlive();
 
     try {
         Raise(Events.OnConnect, *this);
@@ -92,6 +98,7 @@ void TIdIRC::CloseConnection(bool Force) {
         Users.Release(OwnUser);
         OwnUser = nullptr;
     }
+    keepAlive_.reset();
     SetState(stDisconnecting);
     Raise(Events.OnDisconnect, *this);
     if (readerThread_)
@@ -189,6 +196,8 @@ void TIdIRC::ProcessReceivedLine(const std::string& line) {
     // Lines whose hand-over was still pending when the connection was closed are dropped.
     if (state_ == stDisconnected)
         return;
+    if (keepAlive_)
+        keepAlive_->Heard();  // an empty line is a sign of life too
     WorkingLine = line;
     if (line.empty())
         return;
@@ -209,8 +218,35 @@ void TIdIRC::ReaderEnded(const TIdIRCReadThread* reader, const std::string& reas
     // A stop that CloseConnection asked for is no news to the owner.
     const bool tell = !reader->StopRequested();
     readerThread_.reset();
-    if (tell)
-        Raise(Events.OnReaderEnded, *this, reason);
+    if (!tell)
+        return;
+    // Nothing more is read on this connection, so there is nothing left to watch.
+    keepAlive_.reset();
+    Raise(Events.OnReaderEnded, *this, reason);
+    Raise(Events.OnConnectionLost, *this, reason);
+}
+
+void TIdIRC::StartKeepAlive() {
+    KeepAlive::Actions actions;
+    actions.sendPing = [this] { SendKeepAlivePing(); };
+    actions.giveUp = [this] { GiveUpConnection(KeepAlive::kGiveUpNote); };
+    keepAlive_ = std::make_unique<KeepAlive>(timers_(), ticks_, std::move(actions));
+}
+
+void TIdIRC::SendKeepAlivePing() {
+    // Runs from a timer, where an error has nobody to go to: a PING that cannot be written
+    // means the connection is gone.
+    try {
+        SendRaw("PING :" + (ServerName.empty() ? Host : ServerName));
+    } catch (const std::exception& error) {
+        GiveUpConnection(error.what());
+    }
+}
+
+void TIdIRC::GiveUpConnection(const std::string& note) {
+    Raise(Events.OnOperatorNote, *this, note);
+    CloseConnection(true);
+    Raise(Events.OnConnectionLost, *this, note);
 }
 
 }  // namespace irc

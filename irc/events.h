@@ -97,6 +97,10 @@ using TIdIRCOnLineError = std::function<void(TIdIRC& Sender, const std::string& 
 // Ours: something the operator should know that the client decided on its own (lines dropped,
 // a setting that fell back to its default, a connection given up as dead). One line of text.
 using TIdIRCOnOperatorNote = std::function<void(TIdIRC& Sender, const std::string& ANote)>;
+// Ours: the connection ended without the owner asking for it (the server closed it, a read
+// failed, the reader stopped, or the keep-alive gave it up as dead). Raised after the events that
+// tell the operator why; AReason is that text.
+using TIdIRCOnConnectionLost = std::function<void(TIdIRC& Sender, const std::string& AReason)>;
 
 // Calls a handler only when one is bound.
 template <typename Handler, typename... Args>
@@ -164,6 +168,7 @@ struct TIdIRCEvents {
     TIdIRCOnReaderEnded OnReaderEnded;  // ours: the reader ended (server close, error)
     TIdIRCOnLineError OnLineError;      // ours: an error ended the handling of a received line
     TIdIRCOnOperatorNote OnOperatorNote;  // ours: a note for the operator (shown as "*** " + note)
+    TIdIRCOnConnectionLost OnConnectionLost;  // ours: the connection ended unasked
 };
 
 }  // namespace irc

@@ -3,6 +3,7 @@
 #include "irc/idirc.h"
 
 #include "irc/handover.h"
+#include "irc/keepalive.h"
 #include "irc/readthread.h"
 #include "irc/tcptransport.h"
 
@@ -35,6 +36,7 @@ TIdIRC::TIdIRC(TransportFactory makeTransport, std::shared_ptr<HandOver> handOve
 TIdIRC::~TIdIRC() {
     if (IsConnected())
         CloseConnection(true);
+    keepAlive_.reset();
     // A reader that is still ending (the server closed, or a line was too long) must not come
     // back to this object; hand-overs still queued see alive cleared and do nothing.
     if (readerThread_)

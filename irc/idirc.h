@@ -54,6 +54,7 @@ class TIdIRCReplies : public TPersistent {
 class Transport;  // irc/transport.h: the TCP connection seam
 class HandOver;   // irc/handover.h: runs an operation on the main thread while the caller waits
 class TIdIRCReadThread;
+class KeepAlive;
 struct ClientLink;
 
 inline constexpr int TokenSlots = 30;
@@ -166,6 +167,11 @@ class TIdIRC {
     friend class TIdIRCReadThread;
     // Main thread, at the end of a reader: forgets it and tells the owner why it ended.
     void ReaderEnded(const TIdIRCReadThread* reader, const std::string& reason);
+    // The keep-alive's side: watching starts when a connection opens and ends with it.
+    void StartKeepAlive();
+    void SendKeepAlivePing();
+    // Closes a connection found dead and tells the owner (note first, then the loss).
+    void GiveUpConnection(const std::string& note);
     // Sends "<command> <target> :<text>", in several lines when one would be too long.
     void SendMessageLines(const char* command, const std::string& Target, const std::string& Text);
     // The longest line that still fits when the server puts our prefix in front of it.
@@ -178,6 +184,7 @@ class TIdIRC {
     std::shared_ptr<ClientLink> link_;
     std::shared_ptr<Transport> transport_;            // the current connection, if any
     std::shared_ptr<TIdIRCReadThread> readerThread_;  // ReaderThread: the running reader
+    std::unique_ptr<KeepAlive> keepAlive_;            // while a connection is open
 
     // ---- login while registering (irc/securelogin.cpp)
     // The line that opens the negotiation before NICK and USER, or empty for none.

@@ -278,7 +278,9 @@ TEST(Destruction, closes_a_connected_client_without_a_quit) {
     testsupport::FakeNetwork network;
     auto handOver = std::make_shared<testsupport::QueueHandOver>();
     std::vector<std::string> log;
+    testsupport::ManualClock clock;
     auto client = std::make_unique<TIdIRC>(network.Factory(), handOver);
+    client->SetClock(clock.Timers(), clock.Ticks());
     client->ConnectToServer();
     Record(*client, log);
     client.reset();

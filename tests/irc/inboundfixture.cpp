@@ -152,6 +152,7 @@ void EventLog::Bind(TIdIRC& client) {
 
 InboundClient::InboundClient() {
     client = std::make_unique<TIdIRC>(network.Factory(), handOver);
+    client->SetClock(clock.Timers(), clock.Ticks());
     client->SetNick("Parlomat");
     client->SetAltNick("Parlomat_");
     log.Bind(*client);

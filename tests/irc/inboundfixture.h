@@ -11,6 +11,7 @@
 
 #include "irc/idirc.h"
 #include "tests/support/faketransport.h"
+#include "tests/support/manualclock.h"
 #include "tests/support/queuehandover.h"
 
 namespace inboundtest {
@@ -67,6 +68,9 @@ class InboundClient {
     testsupport::FakeNetwork network;
     std::shared_ptr<testsupport::QueueHandOver> handOver =
         std::make_shared<testsupport::QueueHandOver>();
+    // The client's own waits (pacing, keep-alive) run on this clock: nothing fires unless a
+    // test advances it.
+    testsupport::ManualClock clock;
     std::unique_ptr<irc::TIdIRC> client;
     EventLog log;
 

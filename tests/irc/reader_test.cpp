@@ -214,7 +214,9 @@ TEST(Reader, a_pending_hand_over_does_not_run_against_a_destroyed_client) {
     testsupport::FakeNetwork network;
     auto handOver = std::make_shared<testsupport::QueueHandOver>();
     int calls = 0;
+    testsupport::ManualClock clock;
     auto client = std::make_unique<TIdIRC>(network.Factory(), handOver);
+    client->SetClock(clock.Timers(), clock.Ticks());
     client->Events.OnReceive = [&](TIdIRC&, const std::string&) { ++calls; };
     client->Events.OnReaderEnded = [&](TIdIRC&, const std::string&) { ++calls; };
     client->ConnectToServer();

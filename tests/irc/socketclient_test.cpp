@@ -9,6 +9,7 @@
 #include "irc/idirc.h"
 #include "irc/tcptransport.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/manualclock.h"
 #include "tests/support/queuehandover.h"
 
 namespace {
@@ -20,9 +21,11 @@ struct SocketClient {
     std::vector<std::string> received;
     std::vector<std::string> ended;
     std::shared_ptr<QueueHandOver> handOver = std::make_shared<QueueHandOver>();
+    testsupport::ManualClock clock;  // the keep-alive's waits
     irc::TIdIRC client{[] { return std::make_shared<irc::TcpTransport>(); }, handOver};
 
     explicit SocketClient(int port) {
+        client.SetClock(clock.Timers(), clock.Ticks());
         client.Host = "127.0.0.1";
         client.Port = port;
         client.BoundIP = "127.0.0.1";

@@ -13,6 +13,7 @@
 
 #include "irc/idirc.h"
 #include "tests/support/faketransport.h"
+#include "tests/support/manualclock.h"
 #include "tests/support/queuehandover.h"
 
 namespace testsupport {
@@ -21,9 +22,15 @@ class ScriptedClient {
   public:
     FakeNetwork network;
     std::shared_ptr<QueueHandOver> handOver = std::make_shared<QueueHandOver>();
+    // The client's own waits (pacing, keep-alive) run on this clock: nothing fires unless the
+    // test advances it.
+    ManualClock clock;
     irc::TIdIRC client{network.Factory(), handOver};
 
-    ScriptedClient() { client.Host = "127.0.0.1"; }
+    ScriptedClient() {
+        client.Host = "127.0.0.1";
+        client.SetClock(clock.Timers(), clock.Ticks());
+    }
     // The reader must not wait for a hand-over that nobody pumps any more.
     ~ScriptedClient() { handOver->Shutdown(); }
 

@@ -1,0 +1,54 @@
+// The client's watch over a quiet connection. A connection that went half-open (a laptop that
+// slept, a NAT that forgot the mapping) gives no error at all: reads just wait for ever. So after
+// a stretch with nothing received the client asks the server with a PING of its own, and when
+// still nothing at all arrives it gives the connection up as dead.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "platform/tickcount.h"
+#include "platform/timer.h"
+
+namespace irc {
+
+class KeepAlive {
+  public:
+    // Silence after which the client sends its own PING.
+    static constexpr std::uint32_t kQuietMs = 90'000;
+    // Further silence after that PING before the connection counts as dead.
+    static constexpr std::uint32_t kAnswerMs = 60'000;
+    // The note the operator reads when the connection is given up ("150 s").
+    static constexpr const char* kGiveUpNote = "No reply from the server for 150 s";
+
+    struct Actions {
+        std::function<void()> sendPing;
+        // Called last; it may destroy this object.
+        std::function<void()> giveUp;
+    };
+
+    // Starts watching at once: the moment of the start counts as the last thing heard.
+    KeepAlive(std::unique_ptr<platform::Timer> timer, platform::TickSource ticks, Actions actions);
+    KeepAlive(const KeepAlive&) = delete;
+    KeepAlive& operator=(const KeepAlive&) = delete;
+
+    // Something arrived from the server (any line at all). Called for every line, so it only
+    // notes the moment; the timer looks at it when it fires.
+    void Heard() {
+        lastHeard_ = ticks_();
+        pingSent_ = false;
+    }
+
+  private:
+    void Check();
+    void WakeIn(std::uint32_t ms);
+
+    std::unique_ptr<platform::Timer> timer_;
+    platform::TickSource ticks_;
+    Actions actions_;
+    std::uint32_t lastHeard_ = 0;
+    bool pingSent_ = false;
+};
+
+}  // namespace irc
