@@ -89,7 +89,7 @@ NgircdServer::~NgircdServer() {
 }
 
 bool NgircdServer::StartOnce() {
-    port_ = FreeLoopbackPort();
+    port_ = options_.port != 0 ? options_.port : FreeLoopbackPort();
     if (port_ == 0) {
         error_ = "no free port";
         return false;

@@ -22,6 +22,9 @@ struct NgircdOptions {
     // waits for the PONG before it drops the client. The server takes no less than 5 for either.
     int pingTimeout = 120;
     int pongTimeout = 20;
+    // The port to listen on; 0: a free one. A fixed port lets a test start the server again
+    // where its clients knew it.
+    int port = 0;
 };
 
 class NgircdServer {
