@@ -119,11 +119,19 @@ void TMainForm::AttachDialogs(TAboutForm* about, profiles::TProfileForm* profile
 }
 
 void TMainForm::SetStatusText(const std::string& text) {
-    statusPanel_->setText(platform::FromCp1252(text));
+    profileStatus_ = text;
+    if (reconnectStatus_.empty())
+        statusPanel_->setText(platform::FromCp1252(text));
+}
+
+void TMainForm::ShowReconnectStatus(const std::string& text) {
+    reconnectStatus_ = text;
+    statusPanel_->setText(platform::FromCp1252(text.empty() ? profileStatus_ : text));
 }
 
 void TMainForm::EnableOnlineAndOptions(bool enabled) {
-    onlineButton_->setEnabled(enabled);
+    // While the robot gets back onto its server by itself, Online would only get in its way.
+    onlineButton_->setEnabled(enabled && !robot_.Reconnecting());
     options1_->setEnabled(enabled);
 }
 

@@ -54,6 +54,7 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
     void ClearMemo() override;
     void EnableConnectionButtons(bool online, bool offline) override;
     void ShowErrorNote(const std::string& note) override { AppendMemoLine(note); }
+    void ShowReconnectStatus(const std::string& text) override;
 
     app::Robot& Core() { return robot_; }
     // The clock of the waits and of the close request's patience (tests speed it up).
@@ -91,6 +92,9 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
 
     AppState& state_;
     bool closing_ = false;
+    // The status line shows the reconnecting while it runs, the profile otherwise.
+    std::string profileStatus_;
+    std::string reconnectStatus_;
 
     TAboutForm* aboutForm_ = nullptr;
     profiles::TProfileForm* profileForm_ = nullptr;

@@ -31,6 +31,29 @@ Robot::Robot(AppState& state, RobotFrontEnd& frontEnd) : state_(state), frontEnd
     IRCClient.Events.OnOperatorNote = [this](irc::TIdIRC&, const std::string& ANote) {
         AppendMemoLine("*** " + ANote);
     };
+    IRCClient.Events.OnConnectionLost = [this](irc::TIdIRC&, const std::string& AReason) {
+        IRCClientConnectionLost(AReason);
+    };
+    reconnector_ = MakeReconnector(ReconnectClock{});
+}
+
+std::unique_ptr<Reconnector> Robot::MakeReconnector(ReconnectClock clock) {
+    Reconnector::Hooks hooks;
+    hooks.profilePath = [this] {
+        return profiles::ProfilePath(state_.BaseDir, state_.CurrentProfile);
+    };
+    hooks.connect = [this] { ConnectWithProfile(); };
+    hooks.memo = [this](const std::string& line) { AppendMemoLine(line); };
+    hooks.status = [this](const std::string& text) { frontEnd_.ShowReconnectStatus(text); };
+    hooks.busy = [this](bool busy) {
+        if (busy)
+            frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
+    };
+    return std::make_unique<Reconnector>(IRCClient, std::move(hooks), std::move(clock));
+}
+
+void Robot::SetReconnectClock(ReconnectClock clock) {
+    reconnector_ = MakeReconnector(std::move(clock));
 }
 
 Robot::~Robot() {
@@ -54,9 +77,17 @@ void Robot::StartUp() {
 }
 
 void Robot::GoOnline() {
-    using profiles::Setting;
+    // The operator's own connect replaces any reconnecting; when it fails, the error box tells
+    // the operator and nothing is retried.
+    reconnector_->Stop();
     frontEnd_.ClearMemo();
     frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
+    ConnectWithProfile();
+    reconnector_->WentOnline();
+}
+
+void Robot::ConnectWithProfile() {
+    using profiles::Setting;
     // Each setting is read at the moment it is needed: an invalid port ends the handler after
     // the nick, the alternative nick and the host have been taken over.
     const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
@@ -78,6 +109,7 @@ void Robot::GoOnline() {
 }
 
 void Robot::GoOffline() {
+    reconnector_->Stop();  // no further try after the operator's Offline
     // Going offline acts at once: no answer still typing goes out after the quit.
     conversation_.DropWaitingAnswers();
     // The server closes the connection in answer to the quit; the reader then sees it end.
@@ -92,6 +124,7 @@ void Robot::SendRawLine(const std::string& line) {
 }
 
 void Robot::CloseRequest() {
+    reconnector_->Stop();
     // The close acts at once: answers still typing are given up before the quit.
     conversation_.DropWaitingAnswers();
     // Received lines go on being handled during the waits, so the loop ends once the reader
@@ -121,14 +154,20 @@ void Robot::IRCClientSystem(std::int32_t ACmdCode) {
     const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
     if (ACmdCode == 376) {  // end of the message of the day: the greeting is over
         IRCClient.JoinChannel(profile.Read(profiles::Setting::CommandChannel), "");
+        reconnector_->GreetingEnded();  // after a reconnect: the channels of "!join" too
     }
 }
 
 void Robot::IRCClientReaderEnded(const std::string& AReason) {
     // Without this line the operator would not see that the robot stopped reading.
     AppendMemoLine("*** " + AReason);
-    // The connection is gone, and with it every answer still waiting for its delay.
+}
+
+void Robot::IRCClientConnectionLost(const std::string& AReason) {
+    // The connection is gone (the reader's end or the keep-alive giving up), and with it every
+    // answer still waiting for its delay: a reconnect does not send them late.
     conversation_.DropWaitingAnswers();
+    reconnector_->ConnectionLost(AReason);
 }
 
 }  // namespace app

@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "app/appstate.h"
 #include "app/conversation.h"
+#include "app/reconnector.h"
 #include "irc/idirc.h"
 #include "platform/tickcount.h"
 
@@ -26,6 +28,10 @@ class RobotFrontEnd {
     // One line that says what a failed operation was about (the host and port, the file), for
     // an error whose own text is fixed; it comes just before the error is raised.
     virtual void ShowErrorNote(const std::string& note) = 0;  // Windows-1252 bytes
+    // "Reconnecting in N s (try K)" while the robot gets back onto its server; empty when the
+    // usual status should show again. A front end without a status line may ignore it: the
+    // memo tells the same story.
+    virtual void ShowReconnectStatus(const std::string& /*text*/) {}
 };
 
 // The operations an operator triggers (GoOnline, GoOffline, SendRawLine, CloseRequest) raise their
@@ -53,6 +59,12 @@ class Robot : public ConversationHost {
 
     // The clock of the waits and of the close request's patience (tests speed it up).
     void SetTickSource(platform::TickSource ticks) { ticks_ = std::move(ticks); }
+    // The clock and chance of the reconnect waits (tests run them by hand). Set it while the
+    // robot is offline.
+    void SetReconnectClock(ReconnectClock clock);
+
+    // Waiting to reconnect or trying to: Online stays disabled meanwhile.
+    bool Reconnecting() const { return reconnector_->Reconnecting(); }
 
     // How long the close request repeats the quit before it closes the connection itself.
     static constexpr std::uint32_t kQuitPatienceMs = 5000;
@@ -63,8 +75,10 @@ class Robot : public ConversationHost {
     void SendPrivMsg(const std::string& target, const std::string& text) override {
         IRCClient.SendPrivMsg(target, text);
     }
+    // The conversation's "!join": the robot goes back there after a reconnect.
     void JoinChannel(const std::string& channel, const std::string& key) override {
         IRCClient.JoinChannel(channel, key);
+        reconnector_->Joined(channel, key);
     }
 
     // Services the event loop for that long (the close request's waits).
@@ -77,11 +91,17 @@ class Robot : public ConversationHost {
   private:
     void IRCClientSystem(std::int32_t ACmdCode);
     void IRCClientReaderEnded(const std::string& AReason);
+    void IRCClientConnectionLost(const std::string& AReason);
+    // Online's steps after the buttons: the client's settings from the profile, each read at the
+    // moment it is needed, then the connect. Every reconnect try runs them again.
+    void ConnectWithProfile();
+    std::unique_ptr<Reconnector> MakeReconnector(ReconnectClock clock);
 
     AppState& state_;
     RobotFrontEnd& frontEnd_;
     Conversation conversation_{state_, *this};
     platform::TickSource ticks_ = platform::SystemTickCount;
+    std::unique_ptr<Reconnector> reconnector_;
 };
 
 }  // namespace app
