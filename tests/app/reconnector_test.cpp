@@ -1,7 +1,6 @@
 // The reconnect cycle on a scripted connection with time run by hand: waits, tries, what the
 // operator reads, Offline in the middle, a port corrected while reconnecting, the channels and
-// the nick taken up again. One test runs it on a real loopback socket against a server that
-// never says a word, where the client's keep-alive has to notice the loss first.
+// the nick taken up again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +12,7 @@
 #include "irc/idirc.h"
 #include "profiles/profilefile.h"
 #include "tests/support/faketransport.h"
-#include "tests/support/loopbackserver.h"
 #include "tests/support/manualclock.h"
-#include "tests/support/processevents.h"
 #include "tests/support/queuehandover.h"
 #include "tests/support/tempfolder.h"
 
@@ -363,53 +360,6 @@ TEST(Reconnector, stuck_with_the_fallback_nick_it_asks_for_its_own_every_minute)
     rig.clock.Advance(85'000);  // more than a minute, less than the keep-alive's patience
     EXPECT_EQ(nickLines(), registration + 2);
     EXPECT_EQ(rig.clock.Pending(), 1u);  // the keep-alive alone
-}
-
-TEST(Reconnector, a_server_that_never_says_a_word_is_given_up_and_reconnected) {
-    // A real socket: the server accepts and stays silent, so no read ever fails.
-    testsupport::LoopbackServer server;
-    testsupport::ManualClock clock;
-    testsupport::TempFolder folder;
-    profiles::Profile profile(folder / "robot.ini");
-    profile.Write(Setting::Server, "127.0.0.1");
-    profile.Write(Setting::Port, std::to_string(server.Port()));
-    irc::TIdIRC client;  // the production transport and hand-over
-    client.SetClock(clock.Timers(), clock.Ticks());
-    Lines memo;
-    client.Events.OnOperatorNote = [&](irc::TIdIRC&, const std::string& note) {
-        memo.push_back("*** " + note);
-    };
-    app::Reconnector::Hooks hooks;
-    hooks.profilePath = [&] { return profile.Path(); };
-    hooks.connect = [&] {
-        client.Host = profile.Read(Setting::Server);
-        client.Port = profile.ReadWholeNumber(Setting::Port);
-        client.ConnectToServer();
-    };
-    hooks.memo = [&](const std::string& line) { memo.push_back(line); };
-    app::ReconnectClock reconnectClock{clock.Timers(), clock.Ticks(),
-                                       std::make_shared<MiddleDraw>()};
-    app::Reconnector reconnector(client, hooks, reconnectClock);
-    client.Events.OnConnectionLost = [&](irc::TIdIRC&, const std::string& reason) {
-        reconnector.ConnectionLost(reason);
-    };
-
-    hooks.connect();
-    reconnector.WentOnline();
-    ASSERT_TRUE(server.WaitForLines(2));  // NICK and USER
-    clock.Advance(90'000);
-    EXPECT_TRUE(server.WaitForLine([](const std::string& l) { return l.rfind("PING ", 0) == 0; }));
-    clock.Advance(60'000);
-    EXPECT_EQ(memo,
-              (Lines{"*** No reply from the server for 150 s", "*** Reconnecting in 2 s (try 1)"}));
-    EXPECT_TRUE(server.WaitForClientClosed());
-    clock.Advance(2'000);
-    EXPECT_TRUE(server.WaitForClient(2));
-    EXPECT_TRUE(server.WaitForLines(2));
-    EXPECT_EQ(server.Lines().front(), "NICK Nick");
-    EXPECT_EQ(memo.back(),
-              "*** Reconnected to 127.0.0.1 port " + std::to_string(server.Port()) + " (try 1)");
-    client.Events = {};
 }
 
 }  // namespace

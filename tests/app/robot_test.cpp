@@ -16,6 +16,7 @@
 #include "profiles/profilefile.h"
 #include "tests/app/windowtesting.h"
 #include "tests/support/loopbackserver.h"
+#include "tests/support/manualclock.h"
 #include "tests/support/processevents.h"
 
 namespace {
@@ -33,6 +34,9 @@ class RecordingFrontEnd : public app::RobotFrontEnd {
                           " offline=" + (offline ? "on" : "off"));
     }
     void ShowErrorNote(const std::string& note) override { reports.push_back("note " + note); }
+    void ShowReconnectStatus(const std::string& text) override {
+        reports.push_back("status " + text);
+    }
     bool HasMemoStartingWith(const std::string& start) const {
         return std::any_of(reports.begin(), reports.end(),
                            [&](const std::string& r) { return r.rfind("memo " + start, 0) == 0; });
@@ -258,6 +262,95 @@ TEST_F(RobotTest, answers_still_typing_are_given_up_once_when_the_connection_end
         EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const std::string& l) {
             return l.rfind("PRIVMSG ann ", 0) == 0;
         }));
+    }
+}
+
+// Draws the middle of every range, so every reconnect wait is its nominal length.
+class MiddleDraw : public engine::RandomSource {
+  public:
+    void Seed() override {}
+    int DrawIndex(int n) override { return n / 2; }
+};
+
+// The client's keep-alive and the reconnect waits on a clock the test runs by hand.
+class RobotOnManualTime : public RobotTest {
+  protected:
+    void SetUp() override {
+        RobotTest::SetUp();
+        robot.IRCClient.SetClock(clock.Timers(), clock.Ticks());
+        robot.SetReconnectClock({clock.Timers(), clock.Ticks(), std::make_shared<MiddleDraw>()});
+    }
+    std::vector<std::string> ReportsFrom(std::size_t from) const {
+        return {frontEnd.reports.begin() + static_cast<long>(from), frontEnd.reports.end()};
+    }
+
+    testsupport::ManualClock clock;
+};
+
+TEST_F(RobotOnManualTime, a_server_that_never_says_a_word_is_given_up_and_reconnected) {
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));  // NICK and USER, then silence
+    const std::size_t before = frontEnd.reports.size();
+    clock.Advance(90'000);
+    EXPECT_TRUE(server.WaitForLine([](const std::string& l) { return l == "PING :127.0.0.1"; }));
+    clock.Advance(60'000);
+    EXPECT_EQ(
+        ReportsFrom(before),
+        (std::vector<std::string>{
+            "memo *** No reply from the server for 150 s", "memo *** Reconnecting in 2 s (try 1)",
+            "buttons online=off offline=on", "status Reconnecting in 2 s (try 1)"}));
+    EXPECT_TRUE(server.WaitForClientClosed());
+    clock.Advance(2'000);
+    ASSERT_TRUE(server.WaitForClient(2));
+    EXPECT_TRUE(server.WaitForLines(2));
+    EXPECT_EQ(server.Lines().front(), "NICK bot7");
+    const std::string port = std::to_string(server.Port());
+    EXPECT_EQ(frontEnd.reports.back(), "status ");
+    EXPECT_TRUE(
+        frontEnd.HasMemoStartingWith("*** Reconnected to 127.0.0.1 port " + port + " (try 1)"));
+    EXPECT_FALSE(robot.Reconnecting());
+}
+
+TEST_F(RobotOnManualTime, a_failed_online_shows_its_error_and_is_not_retried) {
+    int closedPort = 0;
+    {
+        testsupport::LoopbackServer gone;
+        closedPort = gone.Port();
+    }
+    Write(Setting::Port, std::to_string(closedPort));
+    EXPECT_THROW(robot.GoOnline(), std::exception);  // the front end shows it in the error box
+    clock.Advance(3'600'000);
+    ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_FALSE(robot.Reconnecting());
+    EXPECT_FALSE(frontEnd.HasMemoStartingWith("*** Reconnecting"));
+    EXPECT_EQ(clock.Pending(), 0u);
+}
+
+TEST_F(RobotOnManualTime, offline_and_the_close_request_stop_a_reconnect_wait) {
+    struct Case {
+        const char* name;
+        void (*stop)(app::Robot&);
+    };
+    const Case cases[] = {
+        {"Offline", [](app::Robot& r) { r.GoOffline(); }},
+        {"the close request", [](app::Robot& r) { r.CloseRequest(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        robot.GoOnline();
+        ASSERT_TRUE(server.WaitForLines(2));
+        server.CloseClient();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Reconnecting(); }));
+        const int clients = server.ClientCount();
+        const std::size_t before = frontEnd.reports.size();
+        c.stop(robot);
+        EXPECT_FALSE(robot.Reconnecting());
+        const auto reports = ReportsFrom(before);
+        EXPECT_NE(std::find(reports.begin(), reports.end(), "memo *** Reconnecting stopped"),
+                  reports.end());
+        clock.Advance(3'600'000);
+        EXPECT_EQ(server.ClientCount(), clients);
+        EXPECT_EQ(clock.Pending(), 0u);
     }
 }
 

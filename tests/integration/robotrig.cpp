@@ -27,7 +27,8 @@ RobotRig::RobotRig(std::map<Setting, std::string> settings,
     folder_.WriteFile("Reactions.PM2", kReactions);
 
     serverOptions.motd = true;  // the robot joins its command channel at the end of the greeting
-    server_ = std::make_unique<testsupport::NgircdServer>(serverOptions);
+    serverOptions_ = serverOptions;
+    server_ = std::make_unique<testsupport::NgircdServer>(serverOptions_);
     if (!server_->Started()) {
         failure_ = "ngircd: " + server_->Error();
         return;
@@ -78,6 +79,18 @@ RobotRig::~RobotRig() {
         form_.reset();
     }
     server_.reset();
+}
+
+bool RobotRig::StartServerAgain() {
+    server_.reset();
+    testsupport::NgircdOptions options = serverOptions_;
+    options.port = port_;
+    server_ = std::make_unique<testsupport::NgircdServer>(options);
+    if (!server_->Started()) {
+        failure_ = "ngircd did not start again: " + server_->Error();
+        return false;
+    }
+    return true;
 }
 
 void RobotRig::Set(Setting setting, const std::string& value) {

@@ -62,6 +62,11 @@ class RobotRig {
     int Port() const { return port_; }
     // Stops the server at once (its connections end).
     void StopServer() { server_.reset(); }
+    // Starts the server again on the port the robot knows; false (with the reason in
+    // Failure()) when it did not come up.
+    bool StartServerAgain();
+    // Error boxes shown so far.
+    const std::vector<std::string>& ErrorBoxTexts() const { return errorBoxes_.texts; }
     app::TMainForm& Form() { return *form_; }
     app::AppState& State() { return state_; }
     const std::string& BaseDir() const { return folder_.Path(); }
@@ -97,6 +102,7 @@ class RobotRig {
   private:
     windowtesting::WorkFolder folder_;
     windowtesting::ErrorBoxes errorBoxes_;
+    testsupport::NgircdOptions serverOptions_;  // as the server was first started
     std::unique_ptr<testsupport::NgircdServer> server_;
     int port_ = 0;
     app::AppState state_;
