@@ -294,11 +294,10 @@ TEST_F(RobotOnManualTime, a_server_that_never_says_a_word_is_given_up_and_reconn
     clock.Advance(90'000);
     EXPECT_TRUE(server.WaitForLine([](const std::string& l) { return l == "PING :127.0.0.1"; }));
     clock.Advance(60'000);
-    EXPECT_EQ(
-        ReportsFrom(before),
-        (std::vector<std::string>{
-            "memo *** No reply from the server for 150 s", "memo *** Reconnecting in 2 s (try 1)",
-            "buttons online=off offline=on", "status Reconnecting in 2 s (try 1)"}));
+    EXPECT_EQ(ReportsFrom(before),
+              (std::vector<std::string>{
+                  "memo *** No reply from the server for 150 s", "buttons online=off offline=on",
+                  "memo *** Reconnecting in 2 s (try 1)", "status Reconnecting in 2 s (try 1)"}));
     EXPECT_TRUE(server.WaitForClientClosed());
     clock.Advance(2'000);
     ASSERT_TRUE(server.WaitForClient(2));
