@@ -373,6 +373,12 @@ std::string TcpTransport::ReadLine(const ReadSettings& settings) {
         } else {
             // A reset or other failure leaves nothing to read or write on.
             CloseSocket();
+            // A TLS server resets a plain client right after its alert, and the reset may come
+            // before we read the alert: say what is the likely cause.
+            if (error == ECONNRESET && !receivedAny_ && !tls)
+                throw SocketError(error, "The server at " + host_ +
+                                             " reset the connection before it said anything: "
+                                             "if this port expects TLS, use TLS");
             throw ErrnoError(error);
         }
     }

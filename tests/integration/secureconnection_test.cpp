@@ -189,13 +189,19 @@ TEST(TlsAgainstNgircd, the_wrong_kind_of_port_fails_clearly_within_the_connect_l
         const char* name;
         bool tls;
         bool toTlsPort;
-        std::string expected;
+        std::vector<std::string> expected;  // one of these: which one depends on timing
     };
     const Case cases[] = {
-        {"TLS to the plain-text port", true, false,
-         "TLS handshake with 127.0.0.1 failed: Connection timed out"},
-        {"plain text to the TLS port", false, true,
-         "The server at 127.0.0.1 answered in TLS: use TLS for this port"},
+        {"TLS to the plain-text port",
+         true,
+         false,
+         {"TLS handshake with 127.0.0.1 failed: Connection timed out"}},
+        {"plain text to the TLS port",
+         false,
+         true,
+         {"The server at 127.0.0.1 answered in TLS: use TLS for this port",
+          "The server at 127.0.0.1 reset the connection before it said anything: if this port "
+          "expects TLS, use TLS"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,8 +210,9 @@ TEST(TlsAgainstNgircd, the_wrong_kind_of_port_fails_clearly_within_the_connect_l
         std::string error;
         try {
             transport.Open("127.0.0.1", c.toTlsPort ? ngircd.tlsPort : ngircd.plainPort, "");
+            // One line: a TLS server resets the connection after it, so a second write could
+            // meet the reset before the reader does.
             transport.WriteLine("NICK wrongport");
-            transport.WriteLine("USER wrongport 0 * :x");
             for (int i = 0; i < 20; ++i)
                 transport.ReadLine(irc::ReadSettings{});
             error = "(read 20 lines)";
@@ -213,7 +220,8 @@ TEST(TlsAgainstNgircd, the_wrong_kind_of_port_fails_clearly_within_the_connect_l
             error = e.what();
         }
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_EQ(error, c.expected);
+        EXPECT_NE(std::find(c.expected.begin(), c.expected.end(), error), c.expected.end())
+            << error;
         EXPECT_LT(took, std::chrono::milliseconds(kLimitMs + 2000));
     }
 }
