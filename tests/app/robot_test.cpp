@@ -336,7 +336,11 @@ TEST_F(RobotOnManualTime, offline_and_the_close_request_stop_a_reconnect_wait) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // The server's "current client" is the latest it accepted: wait for this connection's
+        // own client, or the lines and the close would go to the one of the case before.
+        const int accepted = server.ClientCount();
         robot.GoOnline();
+        ASSERT_TRUE(server.WaitForClient(accepted + 1));
         ASSERT_TRUE(server.WaitForLines(2));
         server.CloseClient();
         ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Reconnecting(); }));
