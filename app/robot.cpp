@@ -136,7 +136,7 @@ void Robot::CloseRequest() {
             break;
         }
         IRCClient.SendQuit("Client Quit");
-        WaitWithMessages(100);
+        app::WaitWithMessages(100, ticks_);
     }
     // Messages that arrived during the waits chose answers that will never go out now.
     conversation_.DropWaitingAnswers();
@@ -146,9 +146,6 @@ void Robot::AppendMemoLine(const std::string& line) {
     frontEnd_.AppendMemoLine(line);
 }
 
-void Robot::WaitWithMessages(std::int32_t milliseconds) {
-    app::WaitWithMessages(milliseconds, ticks_);
-}
 
 void Robot::IRCClientSystem(std::int32_t ACmdCode) {
     const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);

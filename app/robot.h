@@ -81,9 +81,6 @@ class Robot : public ConversationHost {
         reconnector_->Joined(channel, key);
     }
 
-    // Services the event loop for that long (the close request's waits).
-    void WaitWithMessages(std::int32_t milliseconds);
-
     AppState& State() { return state_; }
 
     irc::TIdIRC IRCClient;
