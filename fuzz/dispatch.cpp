@@ -223,12 +223,11 @@ TIdIRC& Client() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TIdIRC& client = Client();
-    // Names lists keep their records until the next connection; empty the tables now and then,
-    // as a reconnect would, so that a long run keeps its memory bounded.
-    if (client.Users.Count() > 2000 || client.Channels.Count() > 200) {
-        client.Channels.Clear();
-        client.Users.Clear();
-    }
+    // Names lists keep their records until the next connection; connect anew now and then, so
+    // that a long run keeps its memory bounded. Emptying the tables by hand would leave the
+    // client's own record dangling, which a reconnect renews.
+    if (client.Users.Count() > 2000 || client.Channels.Count() > 200)
+        client.ConnectToServer();
     if (client.CurrentNick.empty())
         client.CurrentNick = "Parlomat";
     // The nick fallback acts only while registering: let the first byte choose the state.
