@@ -73,6 +73,10 @@ void TMainForm::BuildWindow() {
     statusPanel_->setObjectName(QStringLiteral("StatusPanel"));
     statusPanel_->setTextFormat(Qt::PlainText);  // a profile name is shown as typed
     statusBar_->addWidget(statusPanel_, 1);
+    sendQueuePanel_ = new QLabel(statusBar_);
+    sendQueuePanel_->setObjectName(QStringLiteral("SendQueuePanel"));
+    sendQueuePanel_->setVisible(false);
+    statusBar_->addPermanentWidget(sendQueuePanel_);
     setStatusBar(statusBar_);
 
     QMenuBar* menu = menuBar();
@@ -146,6 +150,12 @@ void TMainForm::ClearMemo() {
 void TMainForm::EnableConnectionButtons(bool online, bool offline) {
     onlineButton_->setEnabled(online);
     offlineButton_->setEnabled(offline);
+}
+
+void TMainForm::ShowLinesWaiting(std::size_t waiting) {
+    sendQueuePanel_->setText(
+        waiting > 0 ? QStringLiteral("%1 lines waiting to be sent").arg(waiting) : QString());
+    sendQueuePanel_->setVisible(waiting > 0);
 }
 
 void TMainForm::OnlineButtonClick() {

@@ -55,6 +55,7 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
     void EnableConnectionButtons(bool online, bool offline) override;
     void ShowErrorNote(const std::string& note) override { AppendMemoLine(note); }
     void ShowReconnectStatus(const std::string& text) override;
+    void ShowLinesWaiting(std::size_t waiting) override;
 
     app::Robot& Core() { return robot_; }
     // The clock of the waits and of the close request's patience (tests speed it up).
@@ -65,6 +66,8 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
     QPlainTextEdit* StatusMemo() const { return statusMemo_; }
     QLineEdit* SendEdit() const { return sendEdit_; }
     QLabel* StatusPanel() const { return statusPanel_; }
+    // How many lines wait to be sent, while so many wait that answers come late.
+    QLabel* SendQueuePanel() const { return sendQueuePanel_; }
     QAction* Profil1() const { return profil1_; }
     QAction* Quit1() const { return quit1_; }
     QAction* Options1() const { return options1_; }
@@ -106,6 +109,7 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
     QLineEdit* sendEdit_ = nullptr;
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusPanel_ = nullptr;
+    QLabel* sendQueuePanel_ = nullptr;
     QMenu* program1_ = nullptr;
     QAction* profil1_ = nullptr;
     QAction* quit1_ = nullptr;

@@ -31,6 +31,14 @@ Robot::Robot(AppState& state, RobotFrontEnd& frontEnd) : state_(state), frontEnd
     IRCClient.Events.OnOperatorNote = [this](irc::TIdIRC&, const std::string& ANote) {
         AppendMemoLine("*** " + ANote);
     };
+    IRCClient.Events.OnSendQueue = [this](irc::TIdIRC&, std::size_t AWaiting) {
+        frontEnd_.ShowLinesWaiting(AWaiting > kWaitingLinesShown ? AWaiting : 0);
+    };
+    // The pace is the loaded profile's, read for every line that goes out.
+    IRCClient.SetSendPace([this] {
+        return sendPace_.Read(profiles::Profile(state_.BaseDir, state_.CurrentProfile),
+                              [this](const std::string& note) { AppendMemoLine("*** " + note); });
+    });
     IRCClient.Events.OnConnectionLost = [this](irc::TIdIRC&, const std::string& AReason) {
         IRCClientConnectionLost(AReason);
     };
@@ -60,6 +68,7 @@ Robot::~Robot() {
     // The client's reader may still hand over a line while the client goes; nothing may reach
     // the core or its front end any more.
     IRCClient.Events = irc::TIdIRCEvents{};
+    IRCClient.SetSendPace(nullptr);
 }
 
 void Robot::StartUp() {

@@ -4,6 +4,7 @@
 // front end (the main window, the console of an unattended robot) shows what the core reports.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "app/appstate.h"
 #include "app/conversation.h"
 #include "app/reconnector.h"
+#include "app/sendpace.h"
 #include "irc/idirc.h"
 #include "platform/tickcount.h"
 
@@ -32,6 +34,9 @@ class RobotFrontEnd {
     // usual status should show again. A front end without a status line may ignore it: the
     // memo tells the same story.
     virtual void ShowReconnectStatus(const std::string& /*text*/) {}
+    // How many lines wait to be sent, once so many wait that answers come late (the reason the
+    // operator should see); 0 when few do. A front end without a place for it ignores it.
+    virtual void ShowLinesWaiting(std::size_t /*waiting*/) {}
 };
 
 // The operations an operator triggers (GoOnline, GoOffline, SendRawLine, CloseRequest) raise their
@@ -68,6 +73,8 @@ class Robot : public ConversationHost {
 
     // How long the close request repeats the quit before it closes the connection itself.
     static constexpr std::uint32_t kQuitPatienceMs = 5000;
+    // Up to this many lines waiting to be sent are the usual pace; more are shown.
+    static constexpr std::size_t kWaitingLinesShown = 20;
 
     // ConversationHost
     void AppendMemoLine(const std::string& line) override;
@@ -97,6 +104,7 @@ class Robot : public ConversationHost {
     AppState& state_;
     RobotFrontEnd& frontEnd_;
     Conversation conversation_{state_, *this};
+    SendPaceSetting sendPace_;
     platform::TickSource ticks_ = platform::SystemTickCount;
     std::unique_ptr<Reconnector> reconnector_;
 };

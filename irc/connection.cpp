@@ -31,6 +31,25 @@ std::string_view FirstLineOf(std::string_view text) {
     return end == std::string_view::npos ? text : text.substr(0, end);
 }
 
+bool SameCommand(std::string_view word, std::string_view command) {
+    return word.size() == command.size() &&
+           std::equal(word.begin(), word.end(), command.begin(), [](char a, char b) {
+               return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
+           });
+}
+
+std::string_view CommandWord(std::string_view line) {
+    return line.substr(0, line.find(' '));
+}
+
+// Lines the server must see without delay: a keep-alive answer or probe that waits behind a
+// long queue makes one side give the connection up, and a quit that waits keeps the operator
+// waiting for nothing (the lines behind it are dropped anyway).
+bool GoesAheadOfQueue(std::string_view command) {
+    return SameCommand(command, "PONG") || SameCommand(command, "PING") ||
+           SameCommand(command, "QUIT");
+}
+
 }  // namespace
 
 bool TIdIRC::IsConnected() const {
@@ -48,6 +67,7 @@ void TIdIRC::ConnectToServer() {
     }
     // Nor may the watch over an earlier connection outlive it when this one fails to open.
     keepAlive_.reset();
+    DropQueuedLines();
     OwnUser = nullptr;
     Channels.Clear();
     Users.Clear();
@@ -105,6 +125,7 @@ void TIdIRC::CloseConnection(bool Force) {
         readerThread_->Stop();
     if (transport_)
         transport_->Close();
+    DropQueuedLines();
     SetState(stDisconnected);
     Raise(Events.OnDisconnected, *this);
 }
@@ -118,10 +139,38 @@ void TIdIRC::SendRaw(const std::string& Line) {
     std::string_view line = FirstLineOf(Line);
     if (line.size() > MaxOutgoingLine)
         line = line.substr(0, MaxOutgoingLine);
-    const std::string sent(line);
-    transport_->WriteLine(sent);
+    std::string sent(line);
+    const std::string_view command = CommandWord(sent);
+    // Before the welcome the server reads nothing but registration, and it lets a client in only
+    // when that comes quickly; while closing nothing is paced any more.
+    if (state_ != stOnline || GoesAheadOfQueue(command)) {
+        if (SameCommand(command, "QUIT"))
+            DropQueuedLines();
+        WriteLineNow(sent);
+        return;
+    }
+    sendQueue_->Add(std::move(sent));
+}
+
+void TIdIRC::WriteLineNow(const std::string& line) {
+    // A queued line's turn may come after the connection is gone.
+    if (!IsConnected())
+        throw platform::Error("Not connected to server.");
+    transport_->WriteLine(line);
     // What the owner shows or logs of a sent line never holds the login password.
-    Raise(Events.OnSend, *this, ShownLine(sent));
+    Raise(Events.OnSend, *this, ShownLine(line));
+}
+
+void TIdIRC::DropQueuedLines() {
+    NoteUnsentLines(sendQueue_->Clear());
+}
+
+void TIdIRC::NoteUnsentLines(std::size_t count) {
+    if (count == 0)
+        return;
+    Raise(
+        Events.OnOperatorNote, *this,
+        std::to_string(count) + (count == 1 ? " queued line not sent" : " queued lines not sent"));
 }
 
 void TIdIRC::SendMessageLines(const char* command, const std::string& Target,
@@ -223,6 +272,10 @@ void TIdIRC::ReaderEnded(const TIdIRCReadThread* reader, const std::string& reas
     // Nothing more is read on this connection, so there is nothing left to watch.
     keepAlive_.reset();
     Raise(Events.OnReaderEnded, *this, reason);
+    // A lost connection takes the queued lines with it. A reader that ended on a line too long
+    // leaves the connection open, and the queue goes on sending.
+    if (!IsConnected())
+        DropQueuedLines();
     Raise(Events.OnConnectionLost, *this, reason);
 }
 

@@ -2,6 +2,7 @@
 // event that has no handler. In/out parameters are passed by reference.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -101,6 +102,8 @@ using TIdIRCOnOperatorNote = std::function<void(TIdIRC& Sender, const std::strin
 // failed, the reader stopped, or the keep-alive gave it up as dead). Raised after the events that
 // tell the operator why; AReason is that text.
 using TIdIRCOnConnectionLost = std::function<void(TIdIRC& Sender, const std::string& AReason)>;
+// Ours: the number of lines waiting in the outgoing queue for their turn changed.
+using TIdIRCOnSendQueue = std::function<void(TIdIRC& Sender, std::size_t AWaiting)>;
 
 // Calls a handler only when one is bound.
 template <typename Handler, typename... Args>
@@ -169,6 +172,7 @@ struct TIdIRCEvents {
     TIdIRCOnLineError OnLineError;      // ours: an error ended the handling of a received line
     TIdIRCOnOperatorNote OnOperatorNote;  // ours: a note for the operator (shown as "*** " + note)
     TIdIRCOnConnectionLost OnConnectionLost;  // ours: the connection ended unasked
+    TIdIRCOnSendQueue OnSendQueue;            // ours: lines waiting for their turn to be sent
 };
 
 }  // namespace irc

@@ -31,7 +31,15 @@ TIdIRC::TIdIRC()
 TIdIRC::TIdIRC(TransportFactory makeTransport, std::shared_ptr<HandOver> handOver)
     : makeTransport_(std::move(makeTransport)),
       handOver_(std::move(handOver)),
-      link_(std::make_shared<ClientLink>(this)) {}
+      link_(std::make_shared<ClientLink>(this)) {
+    SendQueue::Hooks hooks;
+    hooks.write = [this](const std::string& line) { WriteLineNow(line); };
+    hooks.waitingChanged = [this](std::size_t waiting) {
+        Raise(Events.OnSendQueue, *this, waiting);
+    };
+    hooks.writeFailed = [this](std::size_t lost) { NoteUnsentLines(lost); };
+    sendQueue_ = std::make_unique<SendQueue>(timers_, ticks_, std::move(hooks));
+}
 
 TIdIRC::~TIdIRC() {
     if (IsConnected())
@@ -47,6 +55,15 @@ TIdIRC::~TIdIRC() {
 void TIdIRC::SetClock(platform::TimerFactory timers, platform::TickSource ticks) {
     timers_ = std::move(timers);
     ticks_ = std::move(ticks);
+    sendQueue_->SetClock(timers_, ticks_);
+}
+
+void TIdIRC::SetSendPace(std::function<SendPace()> pace) {
+    sendQueue_->SetPace(std::move(pace));
+}
+
+std::size_t TIdIRC::LinesWaiting() const {
+    return sendQueue_->Waiting();
 }
 
 std::string TIdIRC::Nick() const {

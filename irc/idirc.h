@@ -14,6 +14,7 @@
 #include "irc/channels.h"
 #include "irc/events.h"
 #include "irc/linebuffer.h"
+#include "irc/sendqueue.h"
 #include "irc/tlssession.h"
 #include "irc/users.h"
 #include "platform/tickcount.h"
@@ -74,6 +75,13 @@ class TIdIRC {
     // The clock of the client's own waits (pacing, keep-alive). Production uses the event loop's
     // timers and the system tick counter; tests run time by hand.
     void SetClock(platform::TimerFactory timers, platform::TickSource ticks);
+
+    // The pace of outgoing lines, read for every line that is about to go, so that a changed
+    // setting counts from the next line. Without one, every line goes out at once. Registration
+    // lines, PING, PONG and QUIT never wait for it.
+    void SetSendPace(std::function<SendPace()> pace);
+    // Lines waiting in the outgoing queue for their turn.
+    std::size_t LinesWaiting() const;
 
     // ---- published settings (see the setters for their assignment rules)
     std::string Nick() const;  // CurrentNick while connected, else the stored value
@@ -176,6 +184,11 @@ class TIdIRC {
     void SendMessageLines(const char* command, const std::string& Target, const std::string& Text);
     // The longest line that still fits when the server puts our prefix in front of it.
     std::size_t RelayedLineLimit() const;
+    // Writes one line to the connection now and tells OnSend.
+    void WriteLineNow(const std::string& line);
+    // Forgets the queued lines (the connection ends) and tells the operator how many were lost.
+    void DropQueuedLines();
+    void NoteUnsentLines(std::size_t count);
 
     platform::TimerFactory timers_ = platform::MakeEventLoopTimer;
     platform::TickSource ticks_ = platform::SystemTickCount;
@@ -185,6 +198,7 @@ class TIdIRC {
     std::shared_ptr<Transport> transport_;            // the current connection, if any
     std::shared_ptr<TIdIRCReadThread> readerThread_;  // ReaderThread: the running reader
     std::unique_ptr<KeepAlive> keepAlive_;            // while a connection is open
+    std::unique_ptr<SendQueue> sendQueue_;            // paced lines waiting for their turn
 
     // ---- login while registering (irc/securelogin.cpp)
     // The line that opens the negotiation before NICK and USER, or empty for none.

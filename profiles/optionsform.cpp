@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "platform/cp1252.h"
+#include "platform/error.h"
 #include "platform/errorbox.h"
 #include "platform/wholenumber.h"
 #include "profiles/dialogboxes.h"
@@ -328,6 +329,27 @@ void TOptionsForm::FormShow() {
 }
 
 void TOptionsForm::ApplyButtonClick() {
+    // Settings the robot counts with are checked before anything is written, so that a typing
+    // slip leaves the profile as it was and the dialog open for the correction.
+    struct CountEdit {
+        Setting setting;
+        const char* what;
+    };
+    static constexpr CountEdit kCountEdits[] = {
+        {Setting::SendBurst, "The burst of the sending pace"},
+        {Setting::SendInterval, "The interval of the sending pace"},
+    };
+    for (const CountEdit& count : kCountEdits) {
+        QLineEdit* edit = std::get<QLineEdit*>(ControlOf(count.setting));
+        const std::string text = platform::ToCp1252(edit->text());
+        if (!ParseCount(text)) {
+            edit->setFocus();
+            edit->selectAll();
+            throw platform::Error(std::string(count.what) +
+                                  " must be a whole number of 0 or more, not '" + text + "'");
+        }
+    }
+
     Profile profile(baseDir_, currentProfile_);
     for (const SettingKey& key : kSettingKeys) {
         const std::string value = std::visit(

@@ -23,6 +23,14 @@ const SettingKey& KeyOf(Setting setting) {
     return kSettingKeys[static_cast<std::size_t>(setting)];
 }
 
+std::optional<std::int32_t> ParseCount(std::string_view text) {
+    const auto value = platform::TryParseWholeNumber(text);
+    if (!value || *value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 std::string ProfilePath(const std::string& baseDir, const std::string& name) {
     return baseDir + "PROFILES/" + name + ".ini";
 }

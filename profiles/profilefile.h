@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,9 @@ inline constexpr std::array<SettingKey, 29> kSettingKeys{{
 }};
 
 const SettingKey& KeyOf(Setting setting);
+
+// A count or a number of milliseconds: a whole number, 0 or more; nothing for any other text.
+std::optional<std::int32_t> ParseCount(std::string_view text);
 
 // BaseDir + "PROFILES/" + name + ".ini"
 std::string ProfilePath(const std::string& baseDir, const std::string& name);

@@ -11,13 +11,26 @@ ensure_packages() {
     if [ ${#missing[@]} -gt 0 ]; then
         echo "Installing: ${missing[*]}"
         export DEBIAN_FRONTEND=noninteractive
-        apt-get update -qq
-        apt-get install -y -qq --no-install-recommends "${missing[@]}"
+        # The IRC servers among the test packages are started by the tests themselves, on
+        # 127.0.0.1 with their own settings: installing them must not start them as services.
+        local deny_services=""
+        if [ ! -e /usr/sbin/policy-rc.d ]; then
+            printf '#!/bin/sh\nexit 101\n' > /usr/sbin/policy-rc.d
+            chmod 755 /usr/sbin/policy-rc.d
+            deny_services=1
+        fi
+        local status=0
+        apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+            status=$?
+        if [ -n "$deny_services" ]; then
+            rm -f /usr/sbin/policy-rc.d
+        fi
+        return "$status"
     fi
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev)
 # dpkg-dev lets the package build find the libraries the programs need; the validators check the
 # menu entry and the software-centre description the package installs.
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ngircd clang libclang-rt-14-dev
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ngircd inspircd clang libclang-rt-14-dev
                dpkg-dev desktop-file-utils appstream)

@@ -482,6 +482,97 @@ TEST_F(MainFormTest, close_request_quits_the_server_then_releases_the_knowledge)
     }
 }
 
+// A slow pace with many lines waiting: the status bar tells how many, and leaving the server
+// sends the quit ahead of them and says how many were never sent.
+TEST_F(MainFormTest, leaving_with_a_full_queue_quits_at_once_and_counts_the_lines_not_sent) {
+    struct Case {
+        const char* name;
+        bool closeWindow;  // else the Offline button
+    };
+    const Case cases[] = {{"Offline", false}, {"closing the window", true}};
+    int clients = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        program.reset();
+        Start();
+        LoopbackProfile("bot");
+        WriteSetting("bot", Setting::SendBurst, "1");
+        WriteSetting("bot", Setting::SendInterval, "60000");
+        LoadProfile("bot");
+        Main().OnlineButton()->click();
+        ASSERT_TRUE(server.WaitForClient(++clients));
+        ASSERT_TRUE(server.WaitForLines(2));
+        server.SendLine(":irc.test 001 bot7 :Welcome");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return Client().State() == irc::stOnline; }));
+
+        struct Step {
+            int typed;  // lines typed into the send box by then
+            QString shown;
+        };
+        const Step steps[] = {
+            {1, ""},   // sent at once
+            {21, ""},  // 20 wait: the usual pace, nothing to report
+            {22, "21 lines waiting to be sent"},
+            {26, "25 lines waiting to be sent"},
+        };
+        int typed = 0;
+        for (const Step& step : steps) {
+            while (typed < step.typed) {
+                Main().SendEdit()->setText(QStringLiteral("PRIVMSG #c :line %1").arg(++typed));
+                QTest::keyClick(Main().SendEdit(), Qt::Key_Return);
+            }
+            EXPECT_EQ(Main().SendQueuePanel()->isVisibleTo(&Main()), !step.shown.isEmpty())
+                << step.typed;
+            EXPECT_EQ(Main().SendQueuePanel()->text(), step.shown);
+        }
+
+        std::thread answering([this] {
+            if (server.WaitForLine([](auto& l) { return l == "QUIT :Client Quit"; })) {
+                server.CloseClient();
+            }
+        });
+        if (c.closeWindow) {
+            Main().close();
+        } else {
+            Main().OfflineButton()->click();
+        }
+        answering.join();
+        const auto lines = server.Lines();
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[2], "PRIVMSG #c :line 1");
+        EXPECT_EQ(lines[3], "QUIT :Client Quit");
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.rfind("PRIVMSG", 0) == 0; }),
+                  1);
+        EXPECT_EQ(Client().LinesWaiting(), 0u);
+        EXPECT_TRUE(MemoHasLineStartingWith(QStringLiteral("*** 25 queued lines not sent")));
+        EXPECT_FALSE(Main().SendQueuePanel()->isVisibleTo(&Main()));
+        EXPECT_TRUE(boxes.texts.empty());
+    }
+}
+
+TEST_F(MainFormTest, a_bad_stored_pace_uses_the_default_and_says_so_once) {
+    Start();
+    LoopbackProfile("bot");
+    WriteSetting("bot", Setting::SendInterval, "fast");
+    LoadProfile("bot");
+    Main().OnlineButton()->click();
+    ASSERT_TRUE(server.WaitForLines(2));
+    server.SendLine(":irc.test 001 bot7 :Welcome");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return Client().State() == irc::stOnline; }));
+    for (int n = 1; n <= 3; ++n) {
+        Main().SendEdit()->setText(QStringLiteral("PRIVMSG #c :line %1").arg(n));
+        QTest::keyClick(Main().SendEdit(), Qt::Key_Return);
+    }
+    // The default burst lets all three go at once.
+    EXPECT_TRUE(server.WaitForLine([](auto& l) { return l == "PRIVMSG #c :line 3"; }));
+    const QStringList memo = Main().StatusMemo()->toPlainText().split(QLatin1Char('\n'));
+    EXPECT_EQ(memo.count(QStringLiteral(
+                  "*** SendInterval 'fast' is not a whole number of 0 or more; 1000 is used")),
+              1);
+    Main().OfflineButton()->click();
+}
+
 // The client tells its owner when an error ended its own handling of a line (a failed automatic
 // answer, say); the operator sees it as one memo line, never as a box.
 TEST_F(MainFormTest, an_error_in_the_clients_handling_of_a_line_becomes_one_memo_line) {

@@ -205,6 +205,55 @@ TEST_F(OptionsFormTest, apply_without_the_profile_folder_reports_and_stays_open)
     EXPECT_TRUE(Dialog().isVisible());
 }
 
+TEST_F(OptionsFormTest, a_sending_pace_that_is_not_a_count_is_refused_and_nothing_is_written) {
+    struct Case {
+        const char* name;
+        const char* edit;
+        const char* typed;
+        const char* refusal;  // nullptr: accepted and written as typed
+    };
+    const Case cases[] = {
+        {"letters for the burst", "SendBurstEdit", "abc",
+         "The burst of the sending pace must be a whole number of 0 or more, not 'abc'."},
+        {"an empty burst", "SendBurstEdit", "",
+         "The burst of the sending pace must be a whole number of 0 or more, not ''."},
+        {"a negative interval", "SendIntervalEdit", "-1",
+         "The interval of the sending pace must be a whole number of 0 or more, not '-1'."},
+        {"a fraction for the interval", "SendIntervalEdit", "1.5",
+         "The interval of the sending pace must be a whole number of 0 or more, not '1.5'."},
+        {"an interval beyond 32 bits", "SendIntervalEdit", "99999999999",
+         "The interval of the sending pace must be a whole number of 0 or more, not "
+         "'99999999999'."},
+        {"a burst of 0", "SendBurstEdit", "0", nullptr},
+        {"an interval of 0, no pacing", "SendIntervalEdit", "0", nullptr},
+        {"a shorter interval", "SendIntervalEdit", "250", nullptr},
+    };
+    const std::string stored = "[IRC]\r\nNickName=bot7\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(stored);
+        boxes.texts.clear();
+        Dialog().show();
+        Edit("NickEdit")->setText(QStringLiteral("changed"));
+        Edit(c.edit)->setText(QString::fromLatin1(c.typed));
+        Dialog().ApplyButton()->click();
+        if (c.refusal != nullptr) {
+            EXPECT_EQ(boxes.texts, std::vector<std::string>{c.refusal});
+            EXPECT_TRUE(Dialog().isVisible());
+            EXPECT_EQ(ReadBytes(File()), stored);
+            Dialog().CancelButton()->click();
+        } else {
+            EXPECT_TRUE(boxes.texts.empty());
+            EXPECT_FALSE(Dialog().isVisible());
+            const profiles::Profile profile(folder.Path(), "bot");
+            EXPECT_EQ(profile.Read(Setting::NickName), "changed");
+            const Setting setting =
+                std::string(c.edit) == "SendBurstEdit" ? Setting::SendBurst : Setting::SendInterval;
+            EXPECT_EQ(profile.Read(setting), c.typed);
+        }
+    }
+}
+
 TEST_F(OptionsFormTest, every_setting_has_exactly_one_control) {
     std::set<const void*> seen;
     for (const profiles::SettingKey& key : profiles::kSettingKeys) {

@@ -22,10 +22,6 @@ using profiles::Setting;
 
 RobotRig::RobotRig(std::map<Setting, std::string> settings,
                    testsupport::NgircdOptions serverOptions) {
-    folder_.WriteFile("KeyWords.PM2", kKeyWords);
-    folder_.WriteFile("Answers.PM2", kAnswers);
-    folder_.WriteFile("Reactions.PM2", kReactions);
-
     serverOptions.motd = true;  // the robot joins its command channel at the end of the greeting
     serverOptions_ = serverOptions;
     server_ = std::make_unique<testsupport::NgircdServer>(serverOptions_);
@@ -34,12 +30,23 @@ RobotRig::RobotRig(std::map<Setting, std::string> settings,
         return;
     }
     port_ = server_->Port();
+    Start(std::move(settings));
+}
+
+RobotRig::RobotRig(int serverPort, std::map<Setting, std::string> settings) : port_(serverPort) {
+    Start(std::move(settings));
+}
+
+void RobotRig::Start(std::map<Setting, std::string> settings) {
+    folder_.WriteFile("KeyWords.PM2", kKeyWords);
+    folder_.WriteFile("Answers.PM2", kAnswers);
+    folder_.WriteFile("Reactions.PM2", kReactions);
 
     std::filesystem::create_directory(folder_ / "PROFILES");
     std::map<Setting, std::string> profile = {
         {Setting::Server, "127.0.0.1"},  {Setting::Port, std::to_string(port_)},
         {Setting::NickName, kRobotNick}, {Setting::CommandChannel, kCommandChannel},
-        {Setting::CharTime, "0"},
+        {Setting::CharTime, "0"},        {Setting::SendInterval, "0"},
     };
     for (const auto& [setting, value] : settings) {
         profile[setting] = value;
@@ -68,7 +75,10 @@ RobotRig::RobotRig(std::map<Setting, std::string> settings,
     }
     if (!PumpUntil([this] { return form_->IRCClient.Channels.Find(kCommandChannel) != nullptr; },
                    15s)) {
-        failure_ = "the robot did not join its command channel; server log:\n" + server_->Log();
+        failure_ = "the robot did not join its command channel";
+        if (server_ != nullptr) {
+            failure_ += "; server log:\n" + server_->Log();
+        }
     }
 }
 

@@ -46,10 +46,14 @@ struct SentLine {
 class RobotRig {
   public:
     // Settings written into the profile over the rig's own (server, port, nick, channel,
-    // CharTime "0"). The server always sends a message of the day, whose end makes the robot
-    // join its command channel.
+    // CharTime "0", SendInterval "0": tests here are not about pacing unless they say so). The
+    // server always sends a message of the day, whose end makes the robot join its command
+    // channel.
     explicit RobotRig(std::map<profiles::Setting, std::string> settings = {},
                       testsupport::NgircdOptions serverOptions = {});
+    // The robot on a server the test started itself, listening on 127.0.0.1:serverPort; Server()
+    // and StopServer() are for the rig's own ngircd only.
+    RobotRig(int serverPort, std::map<profiles::Setting, std::string> settings);
     ~RobotRig();
     RobotRig(const RobotRig&) = delete;
     RobotRig& operator=(const RobotRig&) = delete;
@@ -100,6 +104,8 @@ class RobotRig {
     std::string UserFile(const std::string& nick, const std::string& name) const;
 
   private:
+    void Start(std::map<profiles::Setting, std::string> settings);
+
     windowtesting::WorkFolder folder_;
     windowtesting::ErrorBoxes errorBoxes_;
     testsupport::NgircdOptions serverOptions_;  // as the server was first started
