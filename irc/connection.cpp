@@ -75,7 +75,13 @@ void TIdIRC::ConnectToServer() {
     CurrentNick = nick_;
     SetState(stConnecting);
 
-    transport_ = makeTransport_();
+    // The conversion sits right above the connection, below the line processing and below
+    // every sender, so that nothing above it sees UTF-8. The reader reads through a converting
+    // view of its own: the connection itself stays shared by the client and the reader, and each
+    // lets go of it on its own.
+    wireEncoding_ = Encoding;
+    const std::shared_ptr<Transport> connection = makeTransport_();
+    transport_ = std::make_shared<EncodingTransport>(connection, wireEncoding_);
     transport_->Open(Host, Port, BoundIP);
     SetState(stRegistering);
     // Watched from the first moment: a server that accepts and then never says a word is as
@@ -89,8 +95,9 @@ void TIdIRC::ConnectToServer() {
             settings.limits.maxLineLength = MaxLineLength;
             settings.limits.action = MaxLineAction;
             settings.readTimeoutMs = ReadTimeout;
-            auto reader =
-                std::make_shared<TIdIRCReadThread>(link_, transport_, handOver_, settings);
+            auto reader = std::make_shared<TIdIRCReadThread>(
+                link_, std::make_shared<EncodingTransport>(connection, wireEncoding_), handOver_,
+                settings);
             readerThread_ = reader;
             reader->Start();
         }
@@ -137,8 +144,7 @@ void TIdIRC::SendRaw(const std::string& Line) {
         return;
     }
     std::string_view line = FirstLineOf(Line);
-    if (line.size() > MaxOutgoingLine)
-        line = line.substr(0, MaxOutgoingLine);
+    line = line.substr(0, WireFittingPrefix(line, MaxOutgoingLine, wireEncoding_));
     std::string sent(line);
     const std::string_view command = CommandWord(sent);
     // Before the welcome the server reads nothing but registration, and it lets a client in only
@@ -178,21 +184,28 @@ void TIdIRC::SendMessageLines(const char* command, const std::string& Target,
     const std::string head = std::string(command) + " " + Target + " :";
     std::string_view rest = FirstLineOf(Text);
     const std::size_t limit = RelayedLineLimit();
-    if (head.size() + rest.size() <= limit || head.size() >= limit) {
+    // Sizes count the bytes on the wire, where a letter may take several.
+    const std::size_t headSize = WireSize(head, wireEncoding_);
+    if (headSize + WireSize(rest, wireEncoding_) <= limit || headSize >= limit) {
         SendRaw(head + std::string(rest));
         return;
     }
-    const std::size_t room = limit - head.size();
-    while (rest.size() > room) {
+    const std::size_t room = limit - headSize;
+    for (;;) {
+        const std::size_t fits = WireFittingPrefix(rest, room, wireEncoding_);
+        if (fits == rest.size())
+            break;
         // Break at the last blank that leaves a piece that fits; the blank itself is the break.
-        // A text without such a blank is cut hard at the room left.
-        const std::size_t blank = rest.substr(0, room + 1).rfind(' ');
+        // A text without such a blank is cut hard after the last letter that fits (at least one,
+        // so that the text always gets shorter).
+        const std::size_t blank = rest.substr(0, fits + 1).rfind(' ');
         if (blank != std::string_view::npos && blank > 0) {
             SendRaw(head + std::string(rest.substr(0, blank)));
             rest.remove_prefix(blank + 1);
         } else {
-            SendRaw(head + std::string(rest.substr(0, room)));
-            rest.remove_prefix(room);
+            const std::size_t cut = fits > 0 ? fits : 1;
+            SendRaw(head + std::string(rest.substr(0, cut)));
+            rest.remove_prefix(cut);
         }
     }
     if (!rest.empty())
@@ -208,8 +221,8 @@ void TIdIRC::SendNotice(const std::string& Target, const std::string& Text) {
 }
 
 std::size_t TIdIRC::RelayedLineLimit() const {
-    const std::size_t relayPrefix =
-        CurrentNick.size() + username_.size() + LongestHost + PrefixMarks;
+    const std::size_t relayPrefix = WireSize(CurrentNick, wireEncoding_) +
+                                    WireSize(username_, wireEncoding_) + LongestHost + PrefixMarks;
     return MaxOutgoingLine > relayPrefix ? MaxOutgoingLine - relayPrefix : 0;
 }
 
@@ -219,11 +232,11 @@ void TIdIRC::SendCtcpReply(const std::string& Target, const std::string& Command
     // its closing marker and the second would arrive as a plain notice. A long echo (a PING with
     // a long argument) is therefore cut to fit instead.
     std::string_view params = FirstLineOf(Params);
-    const std::size_t fixed =
-        std::string_view("NOTICE  :\x01 \x01").size() + Target.size() + Command.size();
+    const std::size_t fixed = std::string_view("NOTICE  :\x01 \x01").size() +
+                              WireSize(Target, wireEncoding_) + WireSize(Command, wireEncoding_);
     const std::size_t limit = RelayedLineLimit();
-    if (fixed + params.size() > limit)
-        params = params.substr(0, limit > fixed ? limit - fixed : 0);
+    params = params.substr(
+        0, WireFittingPrefix(params, limit > fixed ? limit - fixed : 0, wireEncoding_));
     SendNotice(Target, "\x01" + Command + " " + std::string(params) + "\x01");
 }
 

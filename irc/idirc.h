@@ -17,6 +17,7 @@
 #include "irc/sendqueue.h"
 #include "irc/tlssession.h"
 #include "irc/users.h"
+#include "irc/wireencoding.h"
 #include "platform/tickcount.h"
 #include "platform/timer.h"
 
@@ -115,6 +116,9 @@ class TIdIRC {
     std::string SaslPassword;
     bool SaslWithoutTLS = false;
 
+    // The encoding of the lines on the wire, taken over by the next ConnectToServer.
+    TIdIRCEncoding Encoding = enUTF8;
+
     // ---- events
     TIdIRCEvents Events;
 
@@ -196,6 +200,7 @@ class TIdIRC {
     std::shared_ptr<HandOver> handOver_;
     std::shared_ptr<ClientLink> link_;
     std::shared_ptr<Transport> transport_;            // the current connection, if any
+    TIdIRCEncoding wireEncoding_ = enUTF8;            // the current connection's encoding
     std::shared_ptr<TIdIRCReadThread> readerThread_;  // ReaderThread: the running reader
     std::unique_ptr<KeepAlive> keepAlive_;            // while a connection is open
     std::unique_ptr<SendQueue> sendQueue_;            // paced lines waiting for their turn

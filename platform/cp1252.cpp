@@ -15,14 +15,16 @@ constexpr std::array<char16_t, 32> kHighBlock{{
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
 }};
 
-char16_t ToUnicode(unsigned char byte) {
+}  // namespace
+
+char32_t Cp1252CodePoint(unsigned char byte) {
     if (byte >= 0x80 && byte <= 0x9F) {
         return kHighBlock[byte - 0x80];
     }
     return byte;
 }
 
-char ToByte(char32_t codePoint) {
+char Cp1252Byte(char32_t codePoint) {
     // Code points that stand for themselves: ASCII, Latin-1 above 0x9F, and the five unassigned
     // bytes of the high block (the table maps them to themselves).
     if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF)) {
@@ -36,13 +38,12 @@ char ToByte(char32_t codePoint) {
     return '?';
 }
 
-}  // namespace
-
 QString FromCp1252(std::string_view bytes) {
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
     for (char byte : bytes) {
-        text.append(QChar(ToUnicode(static_cast<unsigned char>(byte))));
+        text.append(
+            QChar(static_cast<char16_t>(Cp1252CodePoint(static_cast<unsigned char>(byte)))));
     }
     return text;
 }
@@ -58,7 +59,7 @@ std::string ToCp1252(const QString& text) {
             bytes.push_back('?');
             continue;
         }
-        bytes.push_back(ToByte(c.unicode()));
+        bytes.push_back(Cp1252Byte(c.unicode()));
     }
     return bytes;
 }
