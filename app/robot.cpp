@@ -106,6 +106,7 @@ void Robot::ConnectWithProfile() {
     IRCClient.Port = profile.ReadWholeNumber(Setting::Port);
     IRCClient.SetRealName(profile.Read(Setting::RealName));
     IRCClient.SetUsername(profile.Read(Setting::Ident));
+    IRCClient.Encoding = irc::EncodingNamed(profile.Read(Setting::Encoding));
     ApplyConnectionSecurity(profile, state_.BaseDir, state_.CurrentProfile, IRCClient,
                             [this](const std::string& note) { AppendMemoLine("*** " + note); });
     try {

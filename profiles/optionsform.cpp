@@ -3,6 +3,7 @@
 #include "profiles/optionsform.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -55,6 +56,15 @@ QGroupBox* MakeGroup(const char* name, const char* caption, QWidget* parent) {
 QCheckBox* MakeCheckBox(const char* name, const char* text, QWidget* parent) {
     auto* box = new QCheckBox(QString::fromLatin1(text), parent);
     box->setObjectName(QString::fromLatin1(name));
+    return box;
+}
+
+// A list of fixed choices; the first one is the setting's default.
+QComboBox* MakeComboBox(const char* name, const QStringList& choices, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setEditable(false);
+    box->addItems(choices);
     return box;
 }
 
@@ -181,7 +191,8 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     QGroupBox* connection = MakeGroup("ConnectionGroupBox", "Connection", this);
     QCheckBox* autoReconnect =
         MakeCheckBox("AutoReconnectCheckBox", "Reconnect automatically", connection);
-    QLineEdit* encoding = MakeEdit("EncodingEdit", connection, 110);
+    QComboBox* encoding = MakeComboBox(
+        "EncodingComboBox", {QStringLiteral("UTF-8"), QStringLiteral("Windows-1252")}, connection);
     QCheckBox* tls = MakeCheckBox("TLSCheckBox", "Use TLS", connection);
     QCheckBox* tlsVerify =
         MakeCheckBox("TLSVerifyCheckBox", "Verify the server's certificate", connection);
@@ -323,6 +334,12 @@ void TOptionsForm::FormShow() {
                 [&](QLineEdit* edit) { edit->setText(platform::FromCp1252(value)); },
                 [&](QCheckBox* box) { box->setChecked(value == "TRUE"); },
                 [&](TRadioGroup* group) { group->SetItemIndex(platform::ParseWholeNumber(value)); },
+                [&](QComboBox* box) {
+                    // A value the list does not offer means the default to the robot, so the
+                    // list shows the default.
+                    const int index = box->findText(platform::FromCp1252(value));
+                    box->setCurrentIndex(index >= 0 ? index : 0);
+                },
             },
             ControlOf(key.setting));
     }
@@ -357,6 +374,7 @@ void TOptionsForm::ApplyButtonClick() {
                 [](QLineEdit* edit) { return platform::ToCp1252(edit->text()); },
                 [](QCheckBox* box) { return std::string(box->isChecked() ? "TRUE" : "FALSE"); },
                 [](TRadioGroup* group) { return std::to_string(group->ItemIndex()); },
+                [](QComboBox* box) { return platform::ToCp1252(box->currentText()); },
             },
             ControlOf(key.setting));
         profile.Write(key.setting, value);

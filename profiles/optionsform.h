@@ -11,6 +11,7 @@
 #include "profiles/radiogroup.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -19,9 +20,9 @@ namespace profiles {
 class TOptionsForm : public QDialog {
     Q_OBJECT
   public:
-    // The control that shows one setting: an edit (the text), a check box (a switch) or the
-    // radio group (a whole number).
-    using Control = std::variant<QLineEdit*, QCheckBox*, TRadioGroup*>;
+    // The control that shows one setting: an edit (the text), a check box (a switch), the radio
+    // group (a whole number) or a list of fixed choices (the chosen text).
+    using Control = std::variant<QLineEdit*, QCheckBox*, TRadioGroup*, QComboBox*>;
 
     // currentProfile and baseDir belong to the program's shared state and outlive the dialog.
     TOptionsForm(const std::string& currentProfile, const std::string& baseDir,

@@ -1,22 +1,17 @@
-// Terminal text conversion through the program's one Windows-1252 codec.
+// Terminal text conversion through the same conversion the robot applies to IRC lines, so that a
+// line typed here reaches the reply engine exactly as the same line from an IRC user would.
 #include "tools/terminaltext.h"
 
-#include <QStringDecoder>
-
-#include "platform/cp1252.h"
+#include "platform/utf8.h"
 
 namespace tools {
 
 std::string ToTerminal(std::string_view cp1252) {
-    return platform::FromCp1252(cp1252).toUtf8().toStdString();
+    return platform::Cp1252ToUtf8(cp1252);
 }
 
 std::string FromTerminal(std::string_view typed) {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder.decode(QByteArrayView(typed.data(), typed.size()));
-    if (decoder.hasError())
-        return std::string(typed);
-    return platform::ToCp1252(text);
+    return platform::Utf8OrCp1252ToCp1252(typed);
 }
 
 }  // namespace tools

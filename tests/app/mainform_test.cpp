@@ -241,6 +241,38 @@ TEST_F(MainFormTest, online_takes_every_connection_setting_from_the_profile) {
     EXPECT_EQ(Main().StatusMemo()->toPlainText(), QString());
 }
 
+TEST_F(MainFormTest, online_takes_the_wire_encoding_from_the_profile) {
+    struct Case {
+        const char* name;
+        const char* encoding;  // nullptr: not in the profile
+        const char* realNameOnTheWire;
+    };
+    const Case cases[] = {
+        {"missing: UTF-8", nullptr, ":R\xC3\xA9mi K\xC3\xB6ln"},
+        {"UTF-8", "UTF-8", ":R\xC3\xA9mi K\xC3\xB6ln"},
+        {"Windows-1252: the profile's bytes", "Windows-1252", ":R\xE9mi K\xF6ln"},
+    };
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = std::string("e") + std::to_string(&c - cases);
+        LoopbackProfile(name);
+        WriteSetting(name, Setting::RealName, "R\xE9mi K\xF6ln");
+        if (c.encoding != nullptr) {
+            WriteSetting(name, Setting::Encoding, c.encoding);
+        }
+        LoadProfile(name);
+        Main().OnlineButton()->click();
+        ASSERT_TRUE(server.WaitForClient(static_cast<int>(&c - cases) + 1));
+        ASSERT_TRUE(server.WaitForLines(2));
+        const std::string user = server.Lines()[1];
+        const std::string expected = c.realNameOnTheWire;
+        EXPECT_EQ(user.substr(user.size() - std::min(user.size(), expected.size())), expected);
+        EXPECT_TRUE(boxes.texts.empty());
+        Main().OfflineButton()->click();
+    }
+}
+
 TEST_F(MainFormTest, online_with_an_invalid_port_stops_after_nick_and_host_are_taken) {
     struct Case {
         const char* name;
@@ -308,21 +340,29 @@ TEST_F(MainFormTest, enter_in_the_send_edit_sends_the_line_only_when_connected) 
         bool connected;
         QString typed;
         Qt::Key key;
-        std::optional<std::string> expectedSent;
+        std::optional<std::string> expectedSent;  // Windows-1252, as the client was given it
+        std::optional<std::string> expectedWire;  // UTF-8, as the server got it
         QString editAfter;
     };
     const Case cases[] = {
-        {"text and Enter while offline", false, "PRIVMSG #c :hi", Qt::Key_Return, std::nullopt, ""},
-        {"empty edit and Enter while offline", false, "", Qt::Key_Return, std::nullopt, ""},
-        {"empty edit and Enter while online", true, "", Qt::Key_Return, std::nullopt, ""},
+        {"text and Enter while offline", false, "PRIVMSG #c :hi", Qt::Key_Return, std::nullopt,
+         std::nullopt, ""},
+        {"empty edit and Enter while offline", false, "", Qt::Key_Return, std::nullopt,
+         std::nullopt, ""},
+        {"empty edit and Enter while online", true, "", Qt::Key_Return, std::nullopt, std::nullopt,
+         ""},
         {"text and Enter while online", true, "PRIVMSG #c :hi  there ", Qt::Key_Return,
-         "PRIVMSG #c :hi  there ", ""},
-        {"text and keypad Enter while online", true, "PING :x", Qt::Key_Enter, "PING :x", ""},
-        {"text in Windows-1252 while online", true,
+         "PRIVMSG #c :hi  there ", "PRIVMSG #c :hi  there ", ""},
+        {"text and keypad Enter while online", true, "PING :x", Qt::Key_Enter, "PING :x", "PING :x",
+         ""},
+        {"letters of Windows-1252 while online", true,
          QString::fromUtf8("PRIVMSG #c :caf\u00e9 \u20ac"), Qt::Key_Return,
-         "PRIVMSG #c :caf\xE9 \x80", ""},
+         "PRIVMSG #c :caf\xE9 \x80", "PRIVMSG #c :caf\xC3\xA9 \xE2\x82\xAC", ""},
+        {"a letter outside Windows-1252 while online", true,
+         QString::fromUtf8("PRIVMSG #c :\u0416"), Qt::Key_Return, "PRIVMSG #c :?", "PRIVMSG #c :?",
+         ""},
         {"another key while online", true, "PRIVMSG #c :hi", Qt::Key_Tab, std::nullopt,
-         "PRIVMSG #c :hi"},
+         std::nullopt, "PRIVMSG #c :hi"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,7 +382,7 @@ TEST_F(MainFormTest, enter_in_the_send_edit_sends_the_line_only_when_connected) 
         QTest::keyClick(Main().SendEdit(), c.key);
         if (c.expectedSent) {
             EXPECT_EQ(sent, std::vector<std::string>{*c.expectedSent});
-            EXPECT_TRUE(server.WaitForLine([&](auto& l) { return l == *c.expectedSent; }));
+            EXPECT_TRUE(server.WaitForLine([&](auto& l) { return l == *c.expectedWire; }));
         } else {
             EXPECT_TRUE(sent.empty());
         }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -70,6 +71,7 @@ class OptionsFormTest : public testing::Test {
     void WriteFile(const std::string& bytes) { folder.WriteFile("PROFILES/bot.ini", bytes); }
     QLineEdit* Edit(const char* name) { return Dialog().findChild<QLineEdit*>(name); }
     QCheckBox* Check(const char* name) { return Dialog().findChild<QCheckBox*>(name); }
+    QComboBox* Choice(const char* name) { return Dialog().findChild<QComboBox*>(name); }
     profiles::TRadioGroup* Sex() {
         return Dialog().findChild<profiles::TRadioGroup*>("SexRadioGroup");
     }
@@ -173,6 +175,42 @@ TEST_F(OptionsFormTest, edited_values_are_written_unchanged_and_cancel_writes_no
     EXPECT_EQ(profile.Read(Setting::DebugMode), "TRUE");
     EXPECT_EQ(profile.Read(Setting::Port), "abc");
     EXPECT_EQ(profile.Read(Setting::NickName), "bot7");
+}
+
+TEST_F(OptionsFormTest, the_encoding_is_one_of_two_choices_and_written_as_shown) {
+    QComboBox* encoding = Choice("EncodingComboBox");
+    ASSERT_NE(encoding, nullptr);
+    EXPECT_EQ(encoding->count(), 2);
+    EXPECT_EQ(encoding->itemText(0), QStringLiteral("UTF-8"));
+    EXPECT_EQ(encoding->itemText(1), QStringLiteral("Windows-1252"));
+    EXPECT_FALSE(encoding->isEditable());
+    struct Case {
+        const char* name;
+        const char* stored;  // nullptr: no such line
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"missing: the default", nullptr, "UTF-8"},
+        {"empty: the default", "", "UTF-8"},
+        {"UTF-8", "UTF-8", "UTF-8"},
+        {"Windows-1252", "Windows-1252", "Windows-1252"},
+        {"another spelling is not offered: the default", "windows-1252", "UTF-8"},
+        {"an unknown encoding: the default", "Latin-1", "UTF-8"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(c.stored ? std::string("[IRC]\r\nEncoding=") + c.stored + "\r\n" : "");
+        Dialog().show();
+        EXPECT_EQ(encoding->currentText().toStdString(), c.shown);
+        Dialog().ApplyButton()->click();
+        EXPECT_EQ(profiles::Profile(folder.Path(), "bot").Read(Setting::Encoding), c.shown);
+    }
+    // A choice made in the dialog reaches the file.
+    Dialog().show();
+    encoding->setCurrentIndex(1);
+    Dialog().ApplyButton()->click();
+    EXPECT_NE(ReadBytes(File()).find("Encoding=Windows-1252\r\n"), std::string::npos);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(OptionsFormTest, a_sex_that_is_no_number_stops_the_refill_there) {
