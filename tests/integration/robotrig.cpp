@@ -21,15 +21,24 @@ namespace robottest {
 using profiles::Setting;
 
 RobotRig::RobotRig(std::map<Setting, std::string> settings,
-                   testsupport::NgircdOptions serverOptions) {
-    serverOptions.motd = true;  // the robot joins its command channel at the end of the greeting
-    serverOptions_ = serverOptions;
-    server_ = std::make_unique<testsupport::NgircdServer>(serverOptions_);
-    if (!server_->Started()) {
-        failure_ = "ngircd: " + server_->Error();
-        return;
+                   testsupport::NgircdOptions serverOptions, RigServer server) {
+    if (server == RigServer::ergo) {
+        ergo_ = std::make_unique<testsupport::ErgoServer>();
+        if (!ergo_->Started()) {
+            failure_ = "ergo: " + ergo_->Error();
+            return;
+        }
+        port_ = ergo_->Port();
+    } else {
+        serverOptions.motd = true;  // the robot joins its command channel at the end of the greeting
+        serverOptions_ = serverOptions;
+        server_ = std::make_unique<testsupport::NgircdServer>(serverOptions_);
+        if (!server_->Started()) {
+            failure_ = "ngircd: " + server_->Error();
+            return;
+        }
+        port_ = server_->Port();
     }
-    port_ = server_->Port();
     Start(std::move(settings));
 }
 
@@ -76,9 +85,10 @@ void RobotRig::Start(std::map<Setting, std::string> settings) {
     if (!PumpUntil([this] { return form_->IRCClient.Channels.Find(kCommandChannel) != nullptr; },
                    15s)) {
         failure_ = "the robot did not join its command channel";
-        if (server_ != nullptr) {
+        if (server_ != nullptr)
             failure_ += "; server log:\n" + server_->Log();
-        }
+        else if (ergo_ != nullptr)
+            failure_ += "; server log:\n" + ergo_->Log();
     }
 }
 
@@ -88,7 +98,7 @@ RobotRig::~RobotRig() {
         form_->close();
         form_.reset();
     }
-    server_.reset();
+    StopServer();
 }
 
 bool RobotRig::StartServerAgain() {

@@ -1,6 +1,6 @@
 // The robot on a real server for end-to-end tests: a working folder with a small knowledge base
-// and a profile, ngircd on 127.0.0.1, and the real main window that goes online, joins its
-// command channel and answers. Everything the robot does happens while this thread services the
+// and a profile, ngircd (or ergo) on 127.0.0.1, and the real main window that goes online, joins
+// its command channel and answers. Everything the robot does happens while this thread services the
 // event loop, so every wait here pumps it.
 #pragma once
 
@@ -16,6 +16,7 @@
 #include "app/mainform.h"
 #include "profiles/profilefile.h"
 #include "tests/app/windowtesting.h"
+#include "tests/support/ergo.h"
 #include "tests/support/ircpeer.h"
 #include "tests/support/ngircd.h"
 
@@ -27,16 +28,21 @@ using Clock = std::chrono::steady_clock;
 inline constexpr const char* kRobotNick = "Parlomat";
 inline constexpr const char* kCommandChannel = "#parlo";
 
-// Topic 3 ("hello", "hi") is answered from list 10, topic 4 ("how old are you") from list 11;
-// list 1 answers what matches nothing, list 2 a topic already reacted to. One answer per list,
-// so every answer is known in advance.
+// Topic 3 ("hello", "hi") is answered from list 10, topic 4 ("how old are you") from list 11,
+// topic 5 (the German greeting "grüße dich", in Windows-1252 like every knowledge file) from
+// list 12; list 1 answers what matches nothing, list 2 a topic already reacted to. One answer
+// per list, so every answer is known in advance.
 inline constexpr const char* kKeyWords =
     "KeyWords of the test robot\r\n3 = hello;hi\r\n"
-    "4 = how*old*are*you\r\n";
+    "4 = how*old*are*you\r\n5 = gr\xFC\xDF"
+    "e*dich\r\n";
 inline constexpr const char* kAnswers =
     "1 = What do you mean?\r\n2 = We talked about that already.\r\n10 = Hi there!\r\n"
-    "11 = I am [AGE] years old.\r\n";
-inline constexpr const char* kReactions = "3 = 10\r\n4 = 11\r\n";
+    "11 = I am [AGE] years old.\r\n12 = Gr\xFC\xDF Gott aus [LOCATION]!\r\n";
+inline constexpr const char* kReactions = "3 = 10\r\n4 = 11\r\n5 = 12\r\n";
+
+// The server the robot talks to.
+enum class RigServer { ngircd, ergo };
 
 struct SentLine {
     Clock::time_point at;
@@ -48,11 +54,12 @@ class RobotRig {
     // Settings written into the profile over the rig's own (server, port, nick, channel,
     // CharTime "0", SendInterval "0": tests here are not about pacing unless they say so). The
     // server always sends a message of the day, whose end makes the robot join its command
-    // channel.
+    // channel; the options apply to ngircd only.
     explicit RobotRig(std::map<profiles::Setting, std::string> settings = {},
-                      testsupport::NgircdOptions serverOptions = {});
+                      testsupport::NgircdOptions serverOptions = {},
+                      RigServer server = RigServer::ngircd);
     // The robot on a server the test started itself, listening on 127.0.0.1:serverPort; Server()
-    // and StopServer() are for the rig's own ngircd only.
+    // and StopServer() are for the rig's own server only.
     RobotRig(int serverPort, std::map<profiles::Setting, std::string> settings);
     ~RobotRig();
     RobotRig(const RobotRig&) = delete;
@@ -65,8 +72,11 @@ class RobotRig {
     testsupport::NgircdServer& Server() { return *server_; }
     int Port() const { return port_; }
     // Stops the server at once (its connections end).
-    void StopServer() { server_.reset(); }
-    // Starts the server again on the port the robot knows; false (with the reason in
+    void StopServer() {
+        server_.reset();
+        ergo_.reset();
+    }
+    // Starts the rig's ngircd again on the port the robot knows; false (with the reason in
     // Failure()) when it did not come up.
     bool StartServerAgain();
     // Error boxes shown so far.
@@ -110,6 +120,7 @@ class RobotRig {
     windowtesting::ErrorBoxes errorBoxes_;
     testsupport::NgircdOptions serverOptions_;  // as the server was first started
     std::unique_ptr<testsupport::NgircdServer> server_;
+    std::unique_ptr<testsupport::ErgoServer> ergo_;
     int port_ = 0;
     app::AppState state_;
     std::unique_ptr<app::TMainForm> form_;
