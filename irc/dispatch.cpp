@@ -16,6 +16,7 @@
 #include "irc/idirc.h"
 #include "irc/modes.h"
 #include "irc/numerics.h"
+#include "irc/tablewatch.h"
 #include "irc/userhold.h"
 
 namespace irc {
@@ -46,19 +47,6 @@ bool NumericValue(std::string_view command, std::int32_t& value) {
     value = result;
     return true;
 }
-
-// Watches for a handler that empties the tables (a new connection): pointers into them taken
-// before the handler ran are then gone.
-class TableWatch {
-  public:
-    explicit TableWatch(const TIdIRC& client)
-        : client_(client), generation_(client.Users.Generation()) {}
-    bool Kept() const { return client_.Users.Generation() == generation_; }
-
-  private:
-    const TIdIRC& client_;
-    std::uint64_t generation_;
-};
 
 // ---- the named commands, one function each, in the order of kCommandTable
 
@@ -168,7 +156,7 @@ void OnModeLine(TIdIRC& client, TIdIRCUser* /*user*/) {
 
 void OnNickLine(TIdIRC& client, TIdIRCUser* user) {
     const std::string& newNick = P(client, 1);
-    const TableWatch watch(client);
+    const TableWatch watch(client.Users);
     if (client.SenderNick == client.CurrentNick) {
         std::string old = std::move(client.CurrentNick);
         client.CurrentNick = newNick;
@@ -176,17 +164,17 @@ void OnNickLine(TIdIRC& client, TIdIRCUser* user) {
     } else {
         Raise(client.Events.OnNickChange, client, user, newNick);
     }
-    if (!watch.Kept())
+    if (!watch.TablesKept())
         return;
     client.Channels.RenameUser(user, newNick);
     client.Users.Rename(user, newNick);
 }
 
 void OnQuitLine(TIdIRC& client, TIdIRCUser* user) {
-    const TableWatch watch(client);
+    const TableWatch watch(client.Users);
     user->Reason = P(client, 1);
     Raise(client.Events.OnQuit, client, user);
-    if (watch.Kept())
+    if (watch.TablesKept())
         client.Channels.UserQuit(user);
 }
 

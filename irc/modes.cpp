@@ -4,6 +4,7 @@
 #include "irc/modes.h"
 
 #include "irc/idirc.h"
+#include "irc/tablewatch.h"
 #include "platform/wholenumber.h"
 
 namespace irc {
@@ -51,9 +52,8 @@ void ApplyChannelModes(TIdIRC& client, std::string_view channelName, std::string
     if (channel == nullptr)
         return;
     TIdIRCUser* setter = client.Users.Find(client.SenderNick);
-    const auto generation = client.Users.Generation();
     // A handler that empties the tables (a new connection) leaves nothing to apply the rest to.
-    auto tablesKept = [&] { return client.Users.Generation() == generation; };
+    const TableWatch watch(client.Users);
 
     int slot = firstParamSlot;
     static const std::string kNone;
@@ -77,7 +77,7 @@ void ApplyChannelModes(TIdIRC& client, std::string_view channelName, std::string
                 const std::string& mask = take();
                 Raise(plus ? client.Events.OnBan : client.Events.OnUnban, client, setter, channel,
                       mask);
-                if (!tablesKept())
+                if (!watch.TablesKept())
                     return;
                 break;
             }
@@ -88,7 +88,7 @@ void ApplyChannelModes(TIdIRC& client, std::string_view channelName, std::string
                 const auto& event = op ? (plus ? client.Events.OnOp : client.Events.OnDeop)
                                        : (plus ? client.Events.OnVoice : client.Events.OnDevoice);
                 Raise(event, client, setter, channel, target);
-                if (!tablesKept())
+                if (!watch.TablesKept())
                     return;
                 if (op) {
                     plus ? channel->GiveOp(target) : channel->TakeOp(target);

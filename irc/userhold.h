@@ -1,19 +1,19 @@
 // A counted hold on a user record for the length of a scope: the sender of the line being
-// handled, a kicked user, the sender of a CTCP request.
+// handled, a kicked user, the sender of a CTCP request. The hold watches the tables, since a
+// record that a new connection has emptied away must not be released again.
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
+#include "irc/tablewatch.h"
 #include "irc/users.h"
 
 namespace irc {
 
-class UserHold {
+class UserHold : public TableWatch {
   public:
     UserHold(TIdIRCUsers& users, std::string_view nick, std::string_view address)
-        : users_(users), user_(users.Acquire(nick, address)), generation_(users.Generation()) {}
-    // A handler that opened a new connection has emptied the table, and with it this record.
+        : TableWatch(users), users_(users), user_(users.Acquire(nick, address)) {}
     ~UserHold() {
         if (TablesKept())
             users_.Release(user_);
@@ -22,13 +22,10 @@ class UserHold {
     UserHold& operator=(const UserHold&) = delete;
 
     TIdIRCUser* get() const { return user_; }
-    // False once the user table was emptied while the hold was open.
-    bool TablesKept() const { return users_.Generation() == generation_; }
 
   private:
     TIdIRCUsers& users_;
     TIdIRCUser* user_;
-    std::uint64_t generation_;
 };
 
 }  // namespace irc
