@@ -8,15 +8,12 @@
 #include <string>
 
 #include "irc/idirc.h"
+#include "irc/lineparams.h"
 #include "irc/userhold.h"
 #include "platform/localtime.h"
 
 namespace irc {
 namespace {
-
-const std::string& P(const TIdIRC& client, int n) {
-    return client.Tokens[static_cast<std::size_t>(n + 1)];
-}
 
 enum CtcpIndex {
     ctAction,
@@ -91,14 +88,15 @@ CtcpRequest SplitCtcp(std::string_view text) {
 }
 
 void HandleCtcpQuery(TIdIRC& client) {
-    const CtcpRequest request = SplitCtcp(P(client, 2));
+    const CtcpRequest request = SplitCtcp(Param(client, 2));
     const std::string command(request.Command);
     const std::string args(request.Args);
     const UserHold user(client.Users, client.SenderNick, client.SenderAddress);
     const int index = IndexIn(kCtcpTable, command);
     if (index == ctAction) {
         if (client.Events.OnAction) {
-            client.Events.OnAction(client, user.get(), client.Channels.Find(P(client, 1)), args);
+            client.Events.OnAction(client, user.get(), client.Channels.Find(Param(client, 1)),
+                                   args);
         }
         return;
     }
@@ -108,8 +106,8 @@ void HandleCtcpQuery(TIdIRC& client) {
     }
     bool suppress = false;
     if (client.Events.OnCTCPQuery) {
-        client.Events.OnCTCPQuery(client, user.get(), client.Channels.Find(P(client, 1)), command,
-                                  args, suppress);
+        client.Events.OnCTCPQuery(client, user.get(), client.Channels.Find(Param(client, 1)),
+                                  command, args, suppress);
     }
     std::string answer;
     // The answer goes to the sender also when the query was sent to a channel.
@@ -119,12 +117,12 @@ void HandleCtcpQuery(TIdIRC& client) {
 }
 
 void HandleCtcpReply(TIdIRC& client) {
-    const CtcpRequest request = SplitCtcp(P(client, 2));
+    const CtcpRequest request = SplitCtcp(Param(client, 2));
     if (request.Command == "DCC")
         return;
     const UserHold user(client.Users, client.SenderNick, client.SenderAddress);
     if (client.Events.OnCTCPReply) {
-        client.Events.OnCTCPReply(client, user.get(), client.Channels.Find(P(client, 1)),
+        client.Events.OnCTCPReply(client, user.get(), client.Channels.Find(Param(client, 1)),
                                   std::string(request.Command), std::string(request.Args));
     }
 }

@@ -14,6 +14,7 @@
 
 #include "irc/ctcp.h"
 #include "irc/idirc.h"
+#include "irc/lineparams.h"
 #include "irc/modes.h"
 #include "irc/numerics.h"
 #include "irc/tablewatch.h"
@@ -26,11 +27,6 @@ constexpr std::size_t kMaxRest = 512;
 
 std::string_view CutTo512(std::string_view text) {
     return text.substr(0, std::min(text.size(), kMaxRest));
-}
-
-// P1 is slot 2, P2 slot 3, ...
-const std::string& P(const TIdIRC& client, int n) {
-    return client.Tokens[static_cast<std::size_t>(n + 1)];
 }
 
 // The value of a numeric command: decimal digits only, at most nine of them (so it fits 32 bits);
@@ -51,29 +47,29 @@ bool NumericValue(std::string_view command, std::int32_t& value) {
 // ---- the named commands, one function each, in the order of kCommandTable
 
 void OnPrivMsg(TIdIRC& client, TIdIRCUser* user) {
-    const std::string& text = P(client, 2);
+    const std::string& text = Param(client, 2);
     if (!text.empty() && text.front() == '\x01') {
         HandleCtcpQuery(client);
         return;
     }
     if (client.Events.OnMessage) {
-        client.Events.OnMessage(client, user, client.Channels.Find(P(client, 1)), text);
+        client.Events.OnMessage(client, user, client.Channels.Find(Param(client, 1)), text);
     }
 }
 
 void OnNotice(TIdIRC& client, TIdIRCUser* user) {
-    const std::string& text = P(client, 2);
+    const std::string& text = Param(client, 2);
     if (!text.empty() && text.front() == '\x01') {
         HandleCtcpReply(client);
         return;
     }
     if (client.Events.OnNotice) {
-        client.Events.OnNotice(client, user, client.Channels.Find(P(client, 1)), text);
+        client.Events.OnNotice(client, user, client.Channels.Find(Param(client, 1)), text);
     }
 }
 
 void OnJoinLine(TIdIRC& client, TIdIRCUser* user) {
-    const std::string& name = P(client, 1);
+    const std::string& name = Param(client, 1);
     if (client.SenderNick == client.CurrentNick) {
         TIdIRCChannel* channel = client.Channels.Add(name);
         channel->Active = true;
@@ -88,8 +84,8 @@ void OnJoinLine(TIdIRC& client, TIdIRCUser* user) {
 }
 
 void OnPartLine(TIdIRC& client, TIdIRCUser* user) {
-    const std::string& name = P(client, 1);
-    user->Reason = P(client, 2);
+    const std::string& name = Param(client, 1);
+    user->Reason = Param(client, 2);
     TIdIRCChannel* channel = client.Channels.Find(name);
     if (client.SenderNick == client.CurrentNick) {
         if (channel != nullptr) {
@@ -106,9 +102,9 @@ void OnPartLine(TIdIRC& client, TIdIRCUser* user) {
 }
 
 void OnKickLine(TIdIRC& client, TIdIRCUser* user) {
-    const std::string& name = P(client, 1);
-    const std::string& victimNick = P(client, 2);
-    const std::string& reason = P(client, 3);
+    const std::string& name = Param(client, 1);
+    const std::string& victimNick = Param(client, 2);
+    const std::string& reason = Param(client, 3);
     user->Reason = reason;
     TIdIRCChannel* channel = client.Channels.Find(name);
     if (victimNick == client.CurrentNick) {
@@ -128,8 +124,8 @@ void OnKickLine(TIdIRC& client, TIdIRCUser* user) {
 }
 
 void OnModeLine(TIdIRC& client, TIdIRCUser* /*user*/) {
-    const std::string& target = P(client, 1);
-    const std::string& modeString = P(client, 2);
+    const std::string& target = Param(client, 1);
+    const std::string& modeString = Param(client, 2);
     if (TIdIRC::IsChannelName(target)) {
         if (client.Channels.IndexOf(target) < 0)
             return;
@@ -137,7 +133,7 @@ void OnModeLine(TIdIRC& client, TIdIRCUser* /*user*/) {
             // The mode string and its parameters, without the empty ones of doubled blanks.
             std::string text = modeString;
             for (int n = 3; n <= TokenSlots - 2; ++n) {
-                const std::string& param = P(client, n);
+                const std::string& param = Param(client, n);
                 if (!param.empty())
                     text.append(1, ' ').append(param);
             }
@@ -155,7 +151,7 @@ void OnModeLine(TIdIRC& client, TIdIRCUser* /*user*/) {
 }
 
 void OnNickLine(TIdIRC& client, TIdIRCUser* user) {
-    const std::string& newNick = P(client, 1);
+    const std::string& newNick = Param(client, 1);
     const TableWatch watch(client.Users);
     if (client.SenderNick == client.CurrentNick) {
         std::string old = std::move(client.CurrentNick);
@@ -172,34 +168,34 @@ void OnNickLine(TIdIRC& client, TIdIRCUser* user) {
 
 void OnQuitLine(TIdIRC& client, TIdIRCUser* user) {
     const TableWatch watch(client.Users);
-    user->Reason = P(client, 1);
+    user->Reason = Param(client, 1);
     Raise(client.Events.OnQuit, client, user);
     if (watch.TablesKept())
         client.Channels.UserQuit(user);
 }
 
 void OnInviteLine(TIdIRC& client, TIdIRCUser* user) {
-    Raise(client.Events.OnInvite, client, user, P(client, 2));
+    Raise(client.Events.OnInvite, client, user, Param(client, 2));
 }
 
 void OnKillLine(TIdIRC& client, TIdIRCUser* user) {
-    Raise(client.Events.OnKill, client, user, P(client, 1), P(client, 2));
+    Raise(client.Events.OnKill, client, user, Param(client, 1), Param(client, 2));
 }
 
 void OnPingLine(TIdIRC& client, TIdIRCUser* /*user*/) {
-    client.SendRaw("PONG :" + P(client, 1));
+    client.SendRaw("PONG :" + Param(client, 1));
     Raise(client.Events.OnPingPong, client);
 }
 
 void OnWallopsLine(TIdIRC& client, TIdIRCUser* user) {
-    Raise(client.Events.OnWallops, client, user, P(client, 1));
+    Raise(client.Events.OnWallops, client, user, Param(client, 1));
 }
 
 void OnTopicLine(TIdIRC& client, TIdIRCUser* user) {
-    TIdIRCChannel* channel = client.Channels.Find(P(client, 1));
+    TIdIRCChannel* channel = client.Channels.Find(Param(client, 1));
     if (channel == nullptr)
         return;
-    const std::string& topic = P(client, 2);
+    const std::string& topic = Param(client, 2);
     channel->SetTopic(topic);
     Raise(client.Events.OnTopic, client, user, channel, channel->Name, topic);
 }

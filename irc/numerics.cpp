@@ -10,14 +10,11 @@
 #include <string_view>
 
 #include "irc/idirc.h"
+#include "irc/lineparams.h"
 #include "irc/modes.h"
 
 namespace irc {
 namespace {
-
-const std::string& P(const TIdIRC& client, int n) {
-    return client.Tokens[static_cast<std::size_t>(n + 1)];
-}
 
 // ---- content texts
 
@@ -30,7 +27,7 @@ const std::string& Part(const TIdIRC& client, int ref) {
         return client.LineContent;
     if (ref == kPrefix)
         return client.Tokens[0];
-    return P(client, ref);
+    return Param(client, ref);
 }
 
 // Fills each "%s" of format with the next referenced text.
@@ -62,7 +59,8 @@ bool SameAsciiUpper(std::string_view a, std::string_view b) {
 // 391: the server's time. Some servers put their own name in front of the time text.
 std::string TimeContent(const TIdIRC& client) {
     const std::string& server = client.Tokens[0];
-    const std::string& time = SameAsciiUpper(P(client, 2), server) ? P(client, 3) : P(client, 2);
+    const std::string& time =
+        SameAsciiUpper(Param(client, 2), server) ? Param(client, 3) : Param(client, 2);
     return server + " :" + time;
 }
 
@@ -79,7 +77,7 @@ void Welcome(TIdIRC& client, TIdIRCUser*) {
 // may welcome a client under its account's nick after a login, without a NICK line.
 void WelcomeUnderNick(TIdIRC& client, TIdIRCUser* user) {
     Welcome(client, user);
-    const std::string& nick = P(client, 1);
+    const std::string& nick = Param(client, 1);
     if (nick.empty() || nick == "*" || nick == client.CurrentNick)
         return;
     client.CurrentNick = nick;
@@ -92,18 +90,18 @@ void MotdStarts(TIdIRC& client, TIdIRCUser*) {
 }
 
 void AwayReply(TIdIRC& client, TIdIRCUser* user) {
-    user->Reason = P(client, 3);
+    user->Reason = Param(client, 3);
     Raise(client.Events.OnAway, client, user);
 }
 
 void UnAway(TIdIRC& client, TIdIRCUser*) {
     client.Away = false;
-    Raise(client.Events.OnUnAway, client, P(client, 2));
+    Raise(client.Events.OnUnAway, client, Param(client, 2));
 }
 
 void NowAway(TIdIRC& client, TIdIRCUser*) {
     client.Away = true;
-    Raise(client.Events.OnNowAway, client, P(client, 2));
+    Raise(client.Events.OnNowAway, client, Param(client, 2));
 }
 
 // Channel lists come as 321, many 322, 323; the host gets the growing buffer in batches of 40,
@@ -119,7 +117,7 @@ void ListStarts(TIdIRC& client, TIdIRCUser*) {
 void ListEntry(TIdIRC& client, TIdIRCUser*) {
     if (!client.Events.OnList)
         return;
-    client.ListBuffer.push_back(P(client, 2) + ' ' + P(client, 3) + ' ' + P(client, 4));
+    client.ListBuffer.push_back(Param(client, 2) + ' ' + Param(client, 3) + ' ' + Param(client, 4));
     const auto count = static_cast<std::int32_t>(client.ListBuffer.size());
     if (count - client.ListPosition == 40) {
         client.Events.OnList(client, client.ListBuffer, client.ListPosition, false);
@@ -134,45 +132,45 @@ void ListEnds(TIdIRC& client, TIdIRCUser*) {
 }
 
 void ChannelModesReply(TIdIRC& client, TIdIRCUser*) {
-    const std::string& name = P(client, 2);
+    const std::string& name = Param(client, 2);
     if (client.Events.OnChannelMode) {
-        std::string text = P(client, 3);
+        std::string text = Param(client, 3);
         for (int n = 4; n <= TokenSlots - 2; ++n) {
-            const std::string& param = P(client, n);
+            const std::string& param = Param(client, n);
             if (!param.empty())
                 text.append(1, ' ').append(param);
         }
         client.Events.OnChannelMode(client, nullptr, client.Channels.Find(name), name, text);
     }
-    ApplyChannelModes(client, name, P(client, 3), 5);
+    ApplyChannelModes(client, name, Param(client, 3), 5);
 }
 
 void NoTopic(TIdIRC& client, TIdIRCUser*) {
-    TIdIRCChannel* channel = client.Channels.Find(P(client, 2));
+    TIdIRCChannel* channel = client.Channels.Find(Param(client, 2));
     if (channel == nullptr)
         return;
     channel->SetTopic({});
-    Raise(client.Events.OnNoTopic, client, channel, P(client, 3));
+    Raise(client.Events.OnNoTopic, client, channel, Param(client, 3));
 }
 
 void TopicReply(TIdIRC& client, TIdIRCUser* user) {
-    TIdIRCChannel* channel = client.Channels.Find(P(client, 2));
+    TIdIRCChannel* channel = client.Channels.Find(Param(client, 2));
     if (channel != nullptr)
-        channel->SetTopic(P(client, 3));
-    Raise(client.Events.OnTopic, client, user, channel, P(client, 2), P(client, 3));
+        channel->SetTopic(Param(client, 3));
+    Raise(client.Events.OnTopic, client, user, channel, Param(client, 2), Param(client, 3));
 }
 
 void Inviting(TIdIRC& client, TIdIRCUser*) {
-    Raise(client.Events.OnInviting, client, P(client, 2), P(client, 3));
+    Raise(client.Events.OnInviting, client, Param(client, 2), Param(client, 3));
 }
 
 // 353: the entries of a names list, split at every blank ("@" and "+" mark operators and
 // voiced members); one cuNames for the whole line.
 void NamesList(TIdIRC& client, TIdIRCUser*) {
-    TIdIRCChannel* channel = client.Channels.Find(P(client, 3));
+    TIdIRCChannel* channel = client.Channels.Find(Param(client, 3));
     if (channel == nullptr)
         return;
-    std::string_view names = P(client, 4);
+    std::string_view names = Param(client, 4);
     for (;;) {
         const auto blank = names.find(' ');
         channel->AddMember(names.substr(0, blank), std::string_view());
@@ -186,18 +184,18 @@ void NamesList(TIdIRC& client, TIdIRCUser*) {
 // The channel is looked up after OnSystem, so that a handler cannot leave us a removed record.
 void NamesEnd(TIdIRC& client, TIdIRCUser*) {
     if (client.Events.OnNames) {
-        client.Events.OnNames(client, client.Users, client.Channels.Find(P(client, 2)));
+        client.Events.OnNames(client, client.Users, client.Channels.Find(Param(client, 2)));
     }
 }
 
 void Links(TIdIRC& client, TIdIRCUser*) {
     if (!client.Events.OnLinks)
         return;
-    const std::string& info = P(client, 4);
+    const std::string& info = Param(client, 4);
     const auto blank = info.find(' ');
     const std::string hops = blank == std::string::npos ? std::string() : info.substr(0, blank);
     const std::string rest = blank == std::string::npos ? info : info.substr(blank + 1);
-    client.Events.OnLinks(client, P(client, 3), P(client, 2), hops, rest);
+    client.Events.OnLinks(client, Param(client, 3), Param(client, 2), hops, rest);
 }
 
 void ErrorReply(TIdIRC& client, TIdIRCUser* user) {
