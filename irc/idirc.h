@@ -1,6 +1,19 @@
 // TIdIRC, the IRC client component: settings, connection state, the user and channel tables,
 // the reader thread and the dispatch of received lines into events. Everything here runs on the
 // main thread except the reader, which only reads lines and hands each one over.
+//
+// Where TIdIRC's members are defined:
+//   idirc.cpp        construction with its seams (clock, send pace), the published settings,
+//                    SetState
+//   connection.cpp   connect and register, close, SendRaw and the senders built on it, the
+//                    keep-alive's actions, the main-thread side of the reader (a line, its end)
+//   securelogin.cpp  the capability and SASL login while registering
+//   dispatch.cpp     SplitLine, DispatchLine and the named commands
+//   numerics.cpp     the numeric replies and the nick fallback while registering
+//   ctcp.cpp         CTCP queries and replies, DCC offers
+//   modes.cpp        mode strings applied to a channel or to our own modes
+// Parts with a class of their own: the reader (readthread.cpp), the outgoing queue
+// (sendqueue.cpp), the keep-alive clock (keepalive.cpp), the tables (users.cpp, channels.cpp).
 #pragma once
 
 #include <array>
