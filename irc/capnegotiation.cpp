@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "platform/asciicase.h"
+
 namespace irc {
 namespace {
 
@@ -74,19 +76,6 @@ bool NamesPlain(std::string_view mechanisms) {
     }
 }
 
-bool SameAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const auto up = [](char c) {
-            return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-        };
-        if (up(a[i]) != up(b[i]))
-            return false;
-    }
-    return true;
-}
-
 int NumericOf(std::string_view command) {
     if (command.size() != 3)
         return -1;
@@ -116,7 +105,8 @@ std::vector<std::string> PlainAnswer(std::string_view account, std::string_view 
 std::string ShownLine(std::string_view line) {
     constexpr std::string_view kCommand = "AUTHENTICATE";
     const std::size_t blank = line.find(' ');
-    if (blank == std::string_view::npos || !SameAscii(line.substr(0, blank), kCommand))
+    if (blank == std::string_view::npos ||
+        !platform::SameNameAscii(line.substr(0, blank), kCommand))
         return std::string(line);
     return std::string(line.substr(0, blank)) + " ****";
 }
@@ -146,9 +136,9 @@ bool CapNegotiation::Negotiating() const {
 
 CapNegotiation::Reply CapNegotiation::OnLine(std::string_view command,
                                              std::span<const std::string> params) {
-    if (SameAscii(command, "CAP"))
+    if (platform::SameNameAscii(command, "CAP"))
         return OnCap(params);
-    if (SameAscii(command, "AUTHENTICATE")) {
+    if (platform::SameNameAscii(command, "AUTHENTICATE")) {
         if (stage_ != Stage::WaitingForChallenge || Param(params, 1) != "+")
             return {};
         stage_ = Stage::WaitingForResult;
@@ -162,7 +152,7 @@ CapNegotiation::Reply CapNegotiation::OnLine(std::string_view command,
         // Welcomed while still waiting for the list: the server ignored CAP.
         return stage_ == Stage::WaitingForList ? Unsupported() : Reply{};
     }
-    if (code == 421 && SameAscii(Param(params, 2), "CAP")) {
+    if (code == 421 && platform::SameNameAscii(Param(params, 2), "CAP")) {
         return stage_ == Stage::WaitingForList ? Unsupported() : Reply{};
     }
     if (code >= 900 && code <= 908)
@@ -172,7 +162,7 @@ CapNegotiation::Reply CapNegotiation::OnLine(std::string_view command,
 
 CapNegotiation::Reply CapNegotiation::OnCap(std::span<const std::string> params) {
     const std::string& sub = Param(params, 2);
-    if (SameAscii(sub, "LS")) {
+    if (platform::SameNameAscii(sub, "LS")) {
         if (stage_ != Stage::WaitingForList)
             return {};
         // "CAP * LS * :list" is one of several lines; "CAP * LS :list" the last one.
@@ -185,7 +175,7 @@ CapNegotiation::Reply CapNegotiation::OnCap(std::span<const std::string> params)
             return {};
         return OnListComplete();
     }
-    if (SameAscii(sub, "ACK")) {
+    if (platform::SameNameAscii(sub, "ACK")) {
         std::string_view value;
         if (stage_ != Stage::WaitingForAck || !Offers(Param(params, 3), "sasl", value))
             return {};
@@ -194,7 +184,7 @@ CapNegotiation::Reply CapNegotiation::OnCap(std::span<const std::string> params)
         reply.send.push_back("AUTHENTICATE PLAIN");
         return reply;
     }
-    if (SameAscii(sub, "NAK")) {
+    if (platform::SameNameAscii(sub, "NAK")) {
         if (stage_ != Stage::WaitingForAck)
             return {};
         return Finish("The server refused the login capability: not logged in");

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "irc/nametable.h"
-#include "irc/samename.h"  // SameName: how nicks and channel names compare
+#include "irc/samename.h"  // SameNameCp1252: how nicks and channel names compare
 #include "irc/users.h"
 
 namespace irc {

@@ -46,7 +46,7 @@ bool NumericValue(std::string_view command, std::int32_t& value) {
 
 // ---- the named commands, one function each, in the order of kCommandTable
 
-void OnPrivMsg(TIdIRC& client, TIdIRCUser* user) {
+void HandlePrivMsg(TIdIRC& client, TIdIRCUser* user) {
     const std::string& text = Param(client, 2);
     if (!text.empty() && text.front() == '\x01') {
         HandleCtcpQuery(client);
@@ -57,7 +57,7 @@ void OnPrivMsg(TIdIRC& client, TIdIRCUser* user) {
     }
 }
 
-void OnNotice(TIdIRC& client, TIdIRCUser* user) {
+void HandleNotice(TIdIRC& client, TIdIRCUser* user) {
     const std::string& text = Param(client, 2);
     if (!text.empty() && text.front() == '\x01') {
         HandleCtcpReply(client);
@@ -68,7 +68,7 @@ void OnNotice(TIdIRC& client, TIdIRCUser* user) {
     }
 }
 
-void OnJoinLine(TIdIRC& client, TIdIRCUser* user) {
+void HandleJoin(TIdIRC& client, TIdIRCUser* user) {
     const std::string& name = Param(client, 1);
     if (client.SenderNick == client.CurrentNick) {
         TIdIRCChannel* channel = client.Channels.Add(name);
@@ -83,7 +83,7 @@ void OnJoinLine(TIdIRC& client, TIdIRCUser* user) {
     Raise(client.Events.OnJoin, client, user, channel);
 }
 
-void OnPartLine(TIdIRC& client, TIdIRCUser* user) {
+void HandlePart(TIdIRC& client, TIdIRCUser* user) {
     const std::string& name = Param(client, 1);
     user->Reason = Param(client, 2);
     TIdIRCChannel* channel = client.Channels.Find(name);
@@ -101,7 +101,7 @@ void OnPartLine(TIdIRC& client, TIdIRCUser* user) {
     Raise(client.Events.OnPart, client, user, channel);
 }
 
-void OnKickLine(TIdIRC& client, TIdIRCUser* user) {
+void HandleKick(TIdIRC& client, TIdIRCUser* user) {
     const std::string& name = Param(client, 1);
     const std::string& victimNick = Param(client, 2);
     const std::string& reason = Param(client, 3);
@@ -123,7 +123,7 @@ void OnKickLine(TIdIRC& client, TIdIRCUser* user) {
         channel->MemberKicked(victim.get());
 }
 
-void OnModeLine(TIdIRC& client, TIdIRCUser* /*user*/) {
+void HandleMode(TIdIRC& client, TIdIRCUser* /*user*/) {
     const std::string& target = Param(client, 1);
     const std::string& modeString = Param(client, 2);
     if (TIdIRC::IsChannelName(target)) {
@@ -150,7 +150,7 @@ void OnModeLine(TIdIRC& client, TIdIRCUser* /*user*/) {
         Raise(client.Events.OnUserModeChanged, client);
 }
 
-void OnNickLine(TIdIRC& client, TIdIRCUser* user) {
+void HandleNick(TIdIRC& client, TIdIRCUser* user) {
     const std::string& newNick = Param(client, 1);
     const TableWatch watch(client.Users);
     if (client.SenderNick == client.CurrentNick) {
@@ -166,7 +166,7 @@ void OnNickLine(TIdIRC& client, TIdIRCUser* user) {
     client.Users.Rename(user, newNick);
 }
 
-void OnQuitLine(TIdIRC& client, TIdIRCUser* user) {
+void HandleQuit(TIdIRC& client, TIdIRCUser* user) {
     const TableWatch watch(client.Users);
     user->Reason = Param(client, 1);
     Raise(client.Events.OnQuit, client, user);
@@ -174,24 +174,24 @@ void OnQuitLine(TIdIRC& client, TIdIRCUser* user) {
         client.Channels.UserQuit(user);
 }
 
-void OnInviteLine(TIdIRC& client, TIdIRCUser* user) {
+void HandleInvite(TIdIRC& client, TIdIRCUser* user) {
     Raise(client.Events.OnInvite, client, user, Param(client, 2));
 }
 
-void OnKillLine(TIdIRC& client, TIdIRCUser* user) {
+void HandleKill(TIdIRC& client, TIdIRCUser* user) {
     Raise(client.Events.OnKill, client, user, Param(client, 1), Param(client, 2));
 }
 
-void OnPingLine(TIdIRC& client, TIdIRCUser* /*user*/) {
+void HandlePing(TIdIRC& client, TIdIRCUser* /*user*/) {
     client.SendRaw("PONG :" + Param(client, 1));
     Raise(client.Events.OnPingPong, client);
 }
 
-void OnWallopsLine(TIdIRC& client, TIdIRCUser* user) {
+void HandleWallops(TIdIRC& client, TIdIRCUser* user) {
     Raise(client.Events.OnWallops, client, user, Param(client, 1));
 }
 
-void OnTopicLine(TIdIRC& client, TIdIRCUser* user) {
+void HandleTopic(TIdIRC& client, TIdIRCUser* user) {
     TIdIRCChannel* channel = client.Channels.Find(Param(client, 1));
     if (channel == nullptr)
         return;
@@ -200,28 +200,28 @@ void OnTopicLine(TIdIRC& client, TIdIRCUser* user) {
     Raise(client.Events.OnTopic, client, user, channel, channel->Name, topic);
 }
 
-using CommandRow = void (*)(TIdIRC&, TIdIRCUser*);
+using CommandHandler = void (*)(TIdIRC&, TIdIRCUser*);
 
 struct Command {
     std::string_view word;
-    CommandRow row;
+    CommandHandler handler;
 };
 
 // Compared exactly: a command word in other letter case is an unknown command.
 constexpr std::array<Command, 13> kCommandTable{{
-    {"PRIVMSG", OnPrivMsg},
-    {"NOTICE", OnNotice},
-    {"JOIN", OnJoinLine},
-    {"PART", OnPartLine},
-    {"KICK", OnKickLine},
-    {"MODE", OnModeLine},
-    {"NICK", OnNickLine},
-    {"QUIT", OnQuitLine},
-    {"INVITE", OnInviteLine},
-    {"KILL", OnKillLine},
-    {"PING", OnPingLine},
-    {"WALLOPS", OnWallopsLine},
-    {"TOPIC", OnTopicLine},
+    {"PRIVMSG", HandlePrivMsg},
+    {"NOTICE", HandleNotice},
+    {"JOIN", HandleJoin},
+    {"PART", HandlePart},
+    {"KICK", HandleKick},
+    {"MODE", HandleMode},
+    {"NICK", HandleNick},
+    {"QUIT", HandleQuit},
+    {"INVITE", HandleInvite},
+    {"KILL", HandleKill},
+    {"PING", HandlePing},
+    {"WALLOPS", HandleWallops},
+    {"TOPIC", HandleTopic},
 }};
 
 }  // namespace
@@ -337,7 +337,7 @@ void TIdIRC::DispatchLine() {
         Raise(Events.OnUnknownCommand, *this, user, LineCommand, LineContent);
         return;
     }
-    kCommandTable[static_cast<std::size_t>(index)].row(*this, user);
+    kCommandTable[static_cast<std::size_t>(index)].handler(*this, user);
 }
 
 }  // namespace irc

@@ -1,7 +1,7 @@
 // An ordered table of named entries, the shape shared by the user table, the channel table and
 // each channel's member list. Entries keep the order in which they were added; a name finds the
-// first entry of that name, letter case folded as SameName folds it; and an entry leaves without
-// moving the entries behind it.
+// first entry of that name, letter case folded as SameNameCp1252 folds it; and an entry leaves
+// without moving the entries behind it.
 //
 // Three parts work together:
 // - Slots hold the entries in the order of adding. An entry that leaves leaves a hole; holes are
@@ -87,7 +87,8 @@ class NameTable {
     Slot FirstSlotWhere(std::string_view name, std::uint32_t key, Test test) const {
         if (lookup_ == Lookup::Scan) {
             for (Slot s = 0; s < slots_.size(); ++s) {
-                if (alive_[s] != 0 && SameName(Naming::Name(slots_[s]), name) && test(slots_[s]))
+                if (alive_[s] != 0 && SameNameCp1252(Naming::Name(slots_[s]), name) &&
+                    test(slots_[s]))
                     return s;
             }
             return kNoSlot;
@@ -100,8 +101,8 @@ class NameTable {
         // is read to answer the earliest of them.
         for (std::size_t i = Home(key); buckets_[i].slot != kNoSlot; i = (i + 1) & mask) {
             const Bucket& b = buckets_[i];
-            if (b.key == key && b.slot < first && SameName(Naming::Name(slots_[b.slot]), name) &&
-                test(slots_[b.slot])) {
+            if (b.key == key && b.slot < first &&
+                SameNameCp1252(Naming::Name(slots_[b.slot]), name) && test(slots_[b.slot])) {
                 first = b.slot;
             }
         }

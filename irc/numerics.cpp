@@ -12,6 +12,7 @@
 #include "irc/idirc.h"
 #include "irc/lineparams.h"
 #include "irc/modes.h"
+#include "platform/asciicase.h"
 
 namespace irc {
 namespace {
@@ -45,22 +46,11 @@ std::string Compose(const TIdIRC& client, std::string_view format, const std::ar
     return out;
 }
 
-bool SameAsciiUpper(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto up = [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; };
-        if (up(a[i]) != up(b[i]))
-            return false;
-    }
-    return true;
-}
-
 // 391: the server's time. Some servers put their own name in front of the time text.
 std::string TimeContent(const TIdIRC& client) {
     const std::string& server = client.Tokens[0];
     const std::string& time =
-        SameAsciiUpper(Param(client, 2), server) ? Param(client, 3) : Param(client, 2);
+        platform::SameNameAscii(Param(client, 2), server) ? Param(client, 3) : Param(client, 2);
     return server + " :" + time;
 }
 

@@ -35,7 +35,7 @@ inline constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
 
 }  // namespace samename_detail
 
-inline bool SameName(std::string_view a, std::string_view b) {
+inline bool SameNameCp1252(std::string_view a, std::string_view b) {
     // Folding maps one byte to one byte, so names of different length never compare equal.
     if (a.size() != b.size())
         return false;
@@ -49,8 +49,9 @@ inline bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The key of a name in the tables' hash index: a hash of its folded bytes. Names that SameName
-// finds equal have equal keys, so a lookup runs SameName only where the keys agree.
+// The key of a name in the tables' hash index: a hash of its folded bytes. Names that
+// SameNameCp1252 finds equal have equal keys, so a lookup runs SameNameCp1252 only where the keys
+// agree.
 inline std::uint32_t NameKey(std::string_view name) {
     std::uint32_t key = 2166136261u;
     for (const char c : name) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/asciicase.h"
 #include "platform/error.h"
 #include "platform/textfile.h"
 
@@ -32,22 +33,6 @@ std::string_view Trim(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-char FoldCase(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The section name when the line opens a section.
@@ -112,7 +97,7 @@ std::optional<SectionRange> FindSection(const std::vector<std::string>& lines,
                                         std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto name = SectionOf(lines[i]);
-        if (!name || !SameName(*name, section)) {
+        if (!name || !SameNameAscii(*name, section)) {
             continue;
         }
         std::size_t end = i + 1;
@@ -142,7 +127,7 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
     }
     for (std::size_t i = range->header + 1; i < range->end; ++i) {
         const auto keyLine = KeyLineOf(lines[i]);
-        if (keyLine && SameName(keyLine->key, key)) {
+        if (keyLine && SameNameAscii(keyLine->key, key)) {
             return CleanValue(keyLine->value);
         }
     }
@@ -169,7 +154,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         bool replaced = false;
         for (std::size_t i = range->header + 1; i < range->end && !replaced; ++i) {
             const auto keyLine = KeyLineOf(lines[i]);
-            if (keyLine && SameName(keyLine->key, key)) {
+            if (keyLine && SameNameAscii(keyLine->key, key)) {
                 lines[i] = std::string(keyLine->key) + "=" + std::string(value);
                 replaced = true;
             }

@@ -12,7 +12,7 @@
 namespace {
 
 using irc::Lookup;
-using irc::SameName;
+using irc::SameNameCp1252;
 
 struct Item {
     std::string name;
@@ -53,7 +53,7 @@ std::vector<std::string> Described(const std::vector<Item>& items) {
 
 std::size_t FirstInList(const std::vector<Item>& items, const std::string& name) {
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if (SameName(items[i].name, name))
+        if (SameNameCp1252(items[i].name, name))
             return i;
     }
     return std::string_view::npos;

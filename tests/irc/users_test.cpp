@@ -7,10 +7,10 @@
 
 namespace {
 
-using irc::SameName;
+using irc::SameNameCp1252;
 using irc::TIdIRCUsers;
 
-TEST(SameName, letters_of_the_code_page_compare_without_regard_to_case) {
+TEST(SameNameCp1252, letters_of_the_code_page_compare_without_regard_to_case) {
     struct Case {
         const char* name;
         std::string a, b;
@@ -34,8 +34,8 @@ TEST(SameName, letters_of_the_code_page_compare_without_regard_to_case) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SameName(c.a, c.b), c.same);
-        EXPECT_EQ(SameName(c.b, c.a), c.same);
+        EXPECT_EQ(SameNameCp1252(c.a, c.b), c.same);
+        EXPECT_EQ(SameNameCp1252(c.b, c.a), c.same);
     }
 }
 
