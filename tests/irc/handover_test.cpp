@@ -123,8 +123,7 @@ TEST(QtHandOver, a_line_pending_when_the_client_is_destroyed_does_not_reach_it) 
     App();
     testsupport::FakeNetwork network;
     int calls = 0;
-    auto handOver =
-        std::make_shared<testsupport::CountingHandOver>(irc::MakeMainThreadHandOver());
+    auto handOver = std::make_shared<testsupport::CountingHandOver>(irc::MakeMainThreadHandOver());
     auto client = std::make_unique<irc::TIdIRC>(network.Factory(), handOver);
     client->Events.OnReceive = [&](irc::TIdIRC&, const std::string&) { ++calls; };
     client->Events.OnReaderEnded = [&](irc::TIdIRC&, const std::string&) { ++calls; };
@@ -133,7 +132,7 @@ TEST(QtHandOver, a_line_pending_when_the_client_is_destroyed_does_not_reach_it) 
     ASSERT_TRUE(handOver->WaitForEntered(1));  // the reader now waits in the hand-over
     client.reset();
     // The queued line is delivered now, to a client that is gone; the reader then ends.
-    EXPECT_TRUE(ProcessEventsUntil([&] { return network.Last().use_count() == 2; }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return network.Last()->ReaderEnded(); }));
     EXPECT_EQ(calls, 0);
 }
 

@@ -32,12 +32,6 @@ struct Observed {
     }
 };
 
-// A reader has ended when only the network and the client hold its connection any more (the
-// count includes the copy that Last() returns).
-bool ReaderGone(ScriptedClient& s) {
-    return s.network.Last().use_count() == 3;
-}
-
 TEST(Reader, hands_over_each_line_as_the_rules_cut_it) {
     struct Case {
         const char* name;
@@ -73,7 +67,7 @@ TEST(Reader, hands_over_each_line_as_the_rules_cut_it) {
         EXPECT_EQ(seen.ended, (std::vector<std::string>{"Connection Closed Gracefully."}));
         EXPECT_FALSE(s.client.IsConnected());
         EXPECT_EQ(s.client.State(), irc::stRegistering);  // the server's close changes no state
-        EXPECT_TRUE(s.PumpUntil([&] { return ReaderGone(s); }));
+        EXPECT_TRUE(s.PumpUntil([&] { return s.Server().ReaderEnded(); }));
         EXPECT_EQ(s.client.ReaderThread(), nullptr);
     }
 }
@@ -113,7 +107,7 @@ TEST(Reader, a_too_long_line_ends_the_reader_and_leaves_the_connection_open) {
     EXPECT_EQ(seen.received, (std::vector<std::string>{"PING :first"}));
     EXPECT_EQ(seen.ended, (std::vector<std::string>{"Max line length exceeded."}));
     EXPECT_TRUE(s.client.IsConnected());
-    EXPECT_TRUE(s.PumpUntil([&] { return ReaderGone(s); }));
+    EXPECT_TRUE(s.PumpUntil([&] { return s.Server().ReaderEnded(); }));
     s.PumpFor(20ms);
     EXPECT_EQ(seen.received.size(), 1u);
 }
@@ -170,7 +164,7 @@ TEST(Reader, a_close_by_the_owner_ends_the_reader_quietly_and_drops_pending_line
     s.Server().FeedLine("PING :pending");
     ASSERT_TRUE(s.handOver->WaitForPending(1));
     s.client.CloseConnection(true);
-    EXPECT_TRUE(s.PumpUntil([&] { return ReaderGone(s); }));
+    EXPECT_TRUE(s.PumpUntil([&] { return s.Server().ReaderEnded(); }));
     EXPECT_TRUE(seen.received.empty());
     EXPECT_TRUE(seen.ended.empty());
 }
@@ -187,8 +181,7 @@ TEST(Reader, lines_of_a_closed_connection_never_reach_the_next_one) {
     s.Connect();
     s.Server().FeedLine(":new.server NOTICE bot :fresh");
     ASSERT_TRUE(s.PumpUntil([&] { return !seen.received.empty(); }));
-    // The old reader is gone once only we and the network hold its connection.
-    EXPECT_TRUE(s.PumpUntil([&] { return first.use_count() == 2; }));
+    EXPECT_TRUE(s.PumpUntil([&] { return first->ReaderEnded(); }));
     EXPECT_EQ(seen.received, (std::vector<std::string>{":new.server NOTICE bot :fresh"}));
     EXPECT_TRUE(seen.ended.empty());
 }
@@ -224,7 +217,7 @@ TEST(Reader, a_pending_hand_over_does_not_run_against_a_destroyed_client) {
     ASSERT_TRUE(handOver->WaitForPending(1));
     client.reset();
     // The main thread gets to the queued line only now.
-    EXPECT_TRUE(handOver->PumpUntil([&] { return network.Last().use_count() == 2; }));
+    EXPECT_TRUE(handOver->PumpUntil([&] { return network.Last()->ReaderEnded(); }));
     EXPECT_EQ(calls, 0);
     handOver->Shutdown();
 }
@@ -238,10 +231,10 @@ TEST(Reader, a_reader_whose_main_thread_is_gone_ends_without_telling) {
     s.Server().FeedLine("PING :nobody");
     // The reader gives up at its next hand-over; nothing is run on its behalf.
     const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!ReaderGone(s) && std::chrono::steady_clock::now() < deadline) {
+    while (!s.Server().ReaderEnded() && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(1ms);
     }
-    EXPECT_TRUE(ReaderGone(s)) << s.network.Last().use_count();
+    EXPECT_TRUE(s.Server().ReaderEnded());
     EXPECT_TRUE(seen.received.empty());
     EXPECT_TRUE(seen.ended.empty());
 }

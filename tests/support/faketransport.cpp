@@ -13,6 +13,29 @@ irc::SocketError NotConnected() {
     return irc::SocketError(ENOTCONN, std::strerror(ENOTCONN));
 }
 
+// Marks the traces of the connections a thread has read from as ended when the thread ends.
+// Thread-local objects are destroyed after the thread's function has returned, so by then the
+// reader has let go of everything it held.
+class ThreadEndNotice {
+  public:
+    ~ThreadEndNotice() {
+        for (const auto& trace : traces_)
+            trace->ended = true;
+    }
+    void Add(std::shared_ptr<FakeTransport::ReaderTrace> trace) {
+        traces_.push_back(std::move(trace));
+    }
+
+  private:
+    std::vector<std::shared_ptr<FakeTransport::ReaderTrace>> traces_;
+};
+
+void TraceReadingThread(const std::shared_ptr<FakeTransport::ReaderTrace>& trace) {
+    thread_local ThreadEndNotice notice;
+    if (!trace->started.exchange(true))
+        notice.Add(trace);
+}
+
 }  // namespace
 
 void FakeTransport::Open(const std::string& host, int port, const std::string& boundIp) {
@@ -45,6 +68,7 @@ void FakeTransport::WriteLine(const std::string& line) {
 }
 
 std::string FakeTransport::ReadLine(const irc::ReadSettings& settings) {
+    TraceReadingThread(readerTrace_);
     std::unique_lock lock(mutex_);
     std::string line;
     for (;;) {
@@ -129,6 +153,10 @@ std::string FakeTransport::BoundIp() const {
 bool FakeTransport::ClosedByClient() const {
     std::lock_guard lock(mutex_);
     return closedByClient_;
+}
+
+bool FakeTransport::ReaderEnded() const {
+    return readerTrace_->started && readerTrace_->ended;
 }
 
 irc::TIdIRC::TransportFactory FakeNetwork::Factory() {

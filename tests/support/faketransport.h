@@ -4,6 +4,7 @@
 // bytes or lines to the reading side, closes the connection, and reads what the client wrote.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -51,9 +52,20 @@ class FakeTransport : public irc::Transport {
     int Port() const;
     std::string BoundIp() const;
     bool ClosedByClient() const;
+    // True once the thread that read from this connection has ended: the reader is gone and
+    // holds nothing of the connection any more.
+    bool ReaderEnded() const;
+
+    // What the reading thread leaves behind; shared, since the thread may end after the
+    // transport is gone.
+    struct ReaderTrace {
+        std::atomic<bool> started{false};
+        std::atomic<bool> ended{false};
+    };
 
   private:
     FakeTransportScript script_;
+    std::shared_ptr<ReaderTrace> readerTrace_ = std::make_shared<ReaderTrace>();
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::string host_;
