@@ -13,7 +13,8 @@
 //   ctcp.cpp         CTCP queries and replies, DCC offers
 //   modes.cpp        mode strings applied to a channel or to our own modes
 // Parts with a class of their own: the reader (readthread.cpp), the outgoing queue
-// (sendqueue.cpp), the keep-alive clock (keepalive.cpp), the tables (users.cpp, channels.cpp).
+// (sendqueue.cpp), the keep-alive clock (keepalive.cpp), the tables (users.cpp, channels.cpp),
+// the wire encoding around the connection (wireencoding.cpp).
 #pragma once
 
 #include <array>
