@@ -1,6 +1,7 @@
 // One private message's reply with the sender's memory.
 #include "app/privatereply.h"
 
+#include "app/replychoice.h"
 #include "app/userfiles.h"
 #include "engine/randomsource.h"
 
@@ -13,8 +14,7 @@ std::string ReplyWithMemory(const engine::KnowledgeBase& knowledge, engine::Used
     LoadUserMemory(baseDir, nick, flags);
 
     engine::ClockRandom random;
-    engine::ReplyContext context{knowledge, flags, profile, baseDir, random, trace};
-    std::string answer = engine::ChooseReply(message, context);
+    std::string answer = ChooseReply(message, knowledge, flags, profile, baseDir, random, trace);
 
     SaveUserMemory(baseDir, nick, flags);
     return answer;

@@ -3,6 +3,7 @@
 // the profile reads (the no-match switch, the persona facts of the placeholders).
 #include <benchmark/benchmark.h>
 
+#include "app/replychoice.h"
 #include "bench/engine_generatedbase.h"
 #include "engine/replyselection.h"
 
@@ -38,11 +39,12 @@ void BM_ChooseReply(benchmark::State& state) {
     const std::vector<std::string> messages = base.Messages(static_cast<int>(state.range(0)), 64);
     engine::UsedFlags flags;
     engine::ClockRandom random;
-    engine::ReplyContext context{knowledge, flags, profile, base.folder, random};
+
     std::size_t i = 0;
     for (auto _ : state) {
         flags.Clear();
-        benchmark::DoNotOptimize(engine::ChooseReply(messages[i % messages.size()], context));
+        benchmark::DoNotOptimize(app::ChooseReply(messages[i % messages.size()], knowledge, flags,
+                                                  profile, base.folder, random));
         ++i;
     }
     state.SetItemsProcessed(state.iterations());

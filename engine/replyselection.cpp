@@ -6,9 +6,7 @@
 #include "engine/delimitedlist.h"
 #include "engine/knowledgeline.h"
 #include "engine/knowledgerules.h"
-#include "engine/placeholders.h"
 #include "platform/error.h"
-#include "platform/textfile.h"
 #include "platform/wholenumber.h"
 
 namespace engine {
@@ -125,18 +123,13 @@ DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge,
     return DrawWithRule(message, knowledge, flags, random, trace, [rule] { return rule; });
 }
 
-std::string ChooseReply(const std::string& message, ReplyContext& context) {
+DrawnReply DrawReply(const std::string& message, ReplyContext& context) {
     const auto rule = [&] {
-        return context.profile.ReadSwitch(profiles::Setting::SpecificPatternsWin)
-                   ? PatternRule::SpecificPatternsWin
-                   : PatternRule::EveryMatch;
+        return context.persona.SpecificPatternsWin() ? PatternRule::SpecificPatternsWin
+                                                     : PatternRule::EveryMatch;
     };
-    DrawnReply drawn = DrawWithRule(message, context.knowledge, context.flags, context.random,
-                                    context.trace, rule);
-    // The answer is drawn before logging: an empty list 1 fails without a log entry.
-    if (!drawn.matched && context.profile.ReadSwitch(profiles::Setting::SaveUnknownReply))
-        platform::AppendLine(context.baseDir + "UnknownReply.log", message);
-    return FillPlaceholders(std::move(drawn.answer), context.profile);
+    return DrawWithRule(message, context.knowledge, context.flags, context.random, context.trace,
+                        rule);
 }
 
 }  // namespace engine

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "engine/knowledgebase.h"
+#include "engine/persona.h"
 #include "engine/randomsource.h"
 #include "engine/usedflags.h"
-#include "profiles/profilefile.h"
 
 namespace engine {
 
@@ -28,34 +28,32 @@ struct ReplyTrace {
 struct ReplyContext {
     const KnowledgeBase& knowledge;
     UsedFlags& flags;
-    const profiles::Profile& profile;  // the loaded profile (persona facts, settings)
-    std::string baseDir;               // ends with "/"; home of "UnknownReply.log"
-    RandomSource& random;              // seeded anew by every call
-    ReplyTrace* trace = nullptr;       // filled when given
+    const Persona& persona;       // facts and the pattern rule, asked for when needed
+    RandomSource& random;         // seeded anew by every call
+    ReplyTrace* trace = nullptr;  // filled when given
 };
 
-// The answer to message, placeholders filled:
+// The answer to message, placeholders still unfilled (FillPlaceholders), and whether a pattern
+// matched:
 // - every pattern that matches adds its group to the candidates (once per matching pattern),
-//   except, while the profile's SpecificPatternsWin is exactly "TRUE" (the default), a pattern
+//   except, while the persona's SpecificPatternsWin holds, a pattern
 //   shadowed by a more specific matching pattern of another group (see PatternRule);
 //   groups already reacted to are dropped unless all are, then only the first one stays;
 // - one candidate is drawn; when it was reacted to before, the answer comes from answer list 2;
 //   otherwise its flag is set and one alternative of its reaction is drawn: a list number, or
 //   list numbers joined by "+" whose answers are joined by single spaces;
-// - with no candidate the answer comes from answer list 1, and the message is appended to
-//   baseDir + "UnknownReply.log" when the profile's SaveUnknownReply is exactly "TRUE".
-// Raises "List index out of bounds (0)" for an empty answer list, "'%s' is not a valid integer
-// value" for a reaction alternative or part that is not a number, and I/O errors of the log.
-// A flag set before the failure stays set.
-std::string ChooseReply(const std::string& message, ReplyContext& context);
-
-// The part of ChooseReply that needs no file: seeds, finds the candidates by the given rule, sets
-// the flag and draws the answer, placeholders still unfilled. matched is false when the answer
-// came from list 1.
+// - with no candidate the answer comes from answer list 1 and matched is false.
+// The pattern rule is asked for only when a pattern is shadowed, where it makes a difference.
+// Raises "List index out of bounds (0)" for an empty answer list and "'%s' is not a valid integer
+// value" for a reaction alternative or part that is not a number. A flag set before the failure
+// stays set.
 struct DrawnReply {
     std::string answer;
     bool matched;
 };
+DrawnReply DrawReply(const std::string& message, ReplyContext& context);
+
+// The same with the rule given rather than asked for.
 DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
                      RandomSource& random, ReplyTrace* trace = nullptr,
                      PatternRule rule = PatternRule::SpecificPatternsWin);

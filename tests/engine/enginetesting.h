@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/persona.h"
 #include "engine/randomsource.h"
 
 namespace enginetesting {
@@ -34,6 +37,19 @@ class ScriptedRandom : public engine::RandomSource {
   private:
     std::vector<int> draws_;
     std::size_t next_ = 0;
+};
+
+// A persona whose facts the test gives; a fact not given is empty.
+class FixedPersona : public engine::Persona {
+  public:
+    std::string Fact(engine::PersonaFact fact) const override {
+        const auto it = facts.find(fact);
+        return it == facts.end() ? std::string() : it->second;
+    }
+    bool SpecificPatternsWin() const override { return specificPatternsWin; }
+
+    std::map<engine::PersonaFact, std::string> facts;
+    bool specificPatternsWin = true;
 };
 
 }  // namespace enginetesting

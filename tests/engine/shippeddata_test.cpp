@@ -11,9 +11,11 @@
 #include "engine/knowledgebase.h"
 #include "engine/knowledgeline.h"
 #include "engine/matcher.h"
+#include "engine/placeholders.h"
 #include "engine/replyselection.h"
 #include "platform/textfile.h"
 #include "platform/wholenumber.h"
+#include "tests/engine/enginetesting.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -236,10 +238,13 @@ TEST_F(ShippedData, has_three_examples_for_every_topic_written_as_users_type) {
 }
 
 TEST_F(ShippedData, replies_to_every_pattern_without_error_or_unfilled_placeholder) {
-    testsupport::TempFolder folder;
-    testsupport::WriteBytes(folder / "bot.ini",
-                            "[Debug]\r\nSaveUnknownReply=FALSE\r\n[Person]\r\nSex=0\r\n");
-    const profiles::Profile profile(folder / "bot.ini");
+    using engine::PersonaFact;
+    enginetesting::FixedPersona persona;
+    persona.facts = {{PersonaFact::Name, "Mia"},        {PersonaFact::Location, "Hamburg"},
+                     {PersonaFact::Size, "170"},        {PersonaFact::EyeColor, "blue"},
+                     {PersonaFact::HairColor, "brown"}, {PersonaFact::Figure, "slim"},
+                     {PersonaFact::Age, "20"},          {PersonaFact::Sex, "0"},
+                     {PersonaFact::Hobbies, "reading"}};
     engine::ClockRandom random;
     for (int round = 0; round < 3; ++round) {
         engine::UsedFlags flags;
@@ -250,8 +255,9 @@ TEST_F(ShippedData, replies_to_every_pattern_without_error_or_unfilled_placehold
                     if (c == '*')
                         c = ' ';
                 SCOPED_TRACE(message);
-                engine::ReplyContext context{Knowledge(), flags, profile, folder.Path(), random};
-                const std::string answer = engine::ChooseReply(message, context);
+                engine::ReplyContext context{Knowledge(), flags, persona, random};
+                const std::string answer =
+                    engine::FillPlaceholders(engine::DrawReply(message, context).answer, persona);
                 EXPECT_FALSE(answer.empty());
                 EXPECT_EQ(answer.find('['), std::string::npos) << answer;
             }

@@ -1,6 +1,8 @@
 // Filling the persona's facts from the profile into answers.
 #include "engine/placeholders.h"
 
+#include "app/profilepersona.h"
+
 #include <gtest/gtest.h>
 
 #include "tests/support/tempfolder.h"
@@ -24,7 +26,7 @@ void Check(const Case& c) {
     if (c.person)
         WriteBytes(path, std::string("[Person]\r\n") + c.person);
     const profiles::Profile profile(path);
-    EXPECT_EQ(engine::FillPlaceholders(c.answer, profile), c.expected);
+    EXPECT_EQ(engine::FillPlaceholders(c.answer, app::ProfilePersona(profile)), c.expected);
 }
 
 TEST(FillPlaceholders, fills_the_first_occurrence_of_each_placeholder) {

@@ -1,11 +1,11 @@
 // Choosing answers from the example knowledge base with fixed draws.
-#include "engine/replyselection.h"
+#include "app/replychoice.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <chrono>
 #include <set>
 #include <thread>
 
@@ -41,8 +41,7 @@ class ChooseReplyTest : public ::testing::Test {
     void WriteProfile(const std::string& text) { WriteBytes(profile.Path(), text); }
 
     std::string Reply(const std::string& message, ScriptedRandom& random) {
-        engine::ReplyContext context{knowledge, flags, profile, folder.Path(), random};
-        return engine::ChooseReply(message, context);
+        return app::ChooseReply(message, knowledge, flags, profile, folder.Path(), random);
     }
 
     std::string LogPath() const { return folder / "UnknownReply.log"; }
@@ -392,8 +391,7 @@ TEST_F(ChooseReplyTest, traces_the_candidates_the_pick_and_the_lists_drawn_from)
         flags[4] = false;
         ScriptedRandom random(c.draws);
         engine::ReplyTrace trace;
-        engine::ReplyContext context{knowledge, flags, profile, folder.Path(), random, &trace};
-        engine::ChooseReply(c.message, context);
+        app::ChooseReply(c.message, knowledge, flags, profile, folder.Path(), random, &trace);
         EXPECT_EQ(trace.candidates, c.expected.candidates);
         EXPECT_EQ(trace.kept, c.expected.kept);
         EXPECT_EQ(trace.group, c.expected.group);
@@ -430,8 +428,8 @@ TEST_F(ChooseReplyTest, lets_a_more_specific_pattern_win_only_while_the_setting_
         flags.Clear();
         ScriptedRandom random({0, 0, 0});
         engine::ReplyTrace trace;
-        engine::ReplyContext context{knowledge, flags, profile, folder.Path(), random, &trace};
-        const std::string answer = engine::ChooseReply("how old are you?", context);
+        const std::string answer = app::ChooseReply("how old are you?", knowledge, flags, profile,
+                                                    folder.Path(), random, &trace);
         if (c.specificWins) {
             EXPECT_EQ(answer, "I am 18 years old.");
             EXPECT_EQ(trace.candidates, std::vector<int>{6});
@@ -482,8 +480,8 @@ TEST_F(ChooseReplyTest, when_every_topic_was_reacted_to_the_first_candidate_is_t
     flags[4] = true;
     ScriptedRandom random({0, 0});
     engine::ReplyTrace trace;
-    engine::ReplyContext context{knowledge, flags, profile, folder.Path(), random, &trace};
-    EXPECT_EQ(engine::ChooseReply("hello, how old are you? your age", context),
+    EXPECT_EQ(app::ChooseReply("hello, how old are you? your age", knowledge, flags, profile,
+                               folder.Path(), random, &trace),
               "We talked about that already.");
     EXPECT_EQ(trace.candidates, (std::vector<int>{3, 4, 4}));
     EXPECT_EQ(trace.kept, std::vector<int>{3});

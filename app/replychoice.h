@@ -1,0 +1,26 @@
+// The robot's answer to one private message: the engine draws it, an unmatched message is kept
+// for the knowledge-base authors when the profile asks for that, and the persona's facts are
+// filled in.
+#pragma once
+
+#include <string>
+
+#include "engine/knowledgebase.h"
+#include "engine/randomsource.h"
+#include "engine/replyselection.h"
+#include "engine/usedflags.h"
+#include "profiles/profilefile.h"
+
+namespace app {
+
+// The answer to message as engine::DrawReply draws it with the profile's pattern rule. When no
+// pattern matched and the profile's SaveUnknownReply is exactly "TRUE" (read at that moment), the
+// message is then appended to baseDir + "UnknownReply.log" (baseDir ends with "/"); only after
+// that are the placeholders filled. The answer is drawn first, so an empty list 1 fails without a
+// log entry. Raises what drawing raises and I/O errors of the log.
+std::string ChooseReply(const std::string& message, const engine::KnowledgeBase& knowledge,
+                        engine::UsedFlags& flags, const profiles::Profile& profile,
+                        const std::string& baseDir, engine::RandomSource& random,
+                        engine::ReplyTrace* trace = nullptr);
+
+}  // namespace app

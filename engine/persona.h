@@ -1,0 +1,22 @@
+// What reply selection needs from the robot's settings: the persona's facts for the placeholders
+// and the pattern rule. Each value is asked for at the moment it is used, never kept, so a setting
+// saved in the options meanwhile counts from the next reply on.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+enum class PersonaFact { Name, Location, Size, EyeColor, HairColor, Figure, Age, Sex, Hobbies };
+
+class Persona {
+  public:
+    virtual ~Persona() = default;
+
+    virtual std::string Fact(PersonaFact fact) const = 0;
+    // Whether a pattern shadowed by a more specific matching pattern of another group is set
+    // aside (see PatternRule).
+    virtual bool SpecificPatternsWin() const = 0;
+};
+
+}  // namespace engine
