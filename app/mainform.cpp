@@ -14,7 +14,7 @@
 
 #include "app/aboutform.h"
 #include "platform/cp1252.h"
-#include "platform/errorbox.h"
+#include "platform/messageboxes.h"
 #include "profiles/optionsform.h"
 #include "profiles/profileform.h"
 

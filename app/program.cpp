@@ -3,7 +3,7 @@
 
 #include "app/commandline.h"
 #include "app/lastprofile.h"
-#include "platform/errorbox.h"
+#include "platform/messageboxes.h"
 
 namespace app {
 

@@ -15,8 +15,8 @@
 #include "platform/cp1252.h"
 #include "platform/error.h"
 #include "platform/errorbox.h"
+#include "platform/messageboxes.h"
 #include "platform/wholenumber.h"
-#include "profiles/dialogboxes.h"
 #include "profiles/secretfile.h"
 
 namespace profiles {
@@ -307,9 +307,10 @@ void TOptionsForm::TLSCheckBoxClick(bool checked) {
     if (!checked || port->text() != QStringLiteral("6667")) {
         return;
     }
-    if (AskYesNo(this, platform::kProgramTitle,
-                 "Servers take TLS connections on port 6697, not 6667. Change the port to "
-                 "6697?")) {
+    if (platform::AskYesNo(
+            this, platform::kProgramTitle,
+            "Servers take TLS connections on port 6697, not 6667. Change the port to "
+            "6697?")) {
         port->setText(QStringLiteral("6697"));
     }
 }

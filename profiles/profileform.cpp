@@ -15,9 +15,8 @@
 
 #include "platform/cp1252.h"
 #include "platform/error.h"
-#include "platform/errorbox.h"
+#include "platform/messageboxes.h"
 #include "platform/textfile.h"
-#include "profiles/dialogboxes.h"
 #include "profiles/profilefile.h"
 
 namespace profiles {
@@ -192,8 +191,8 @@ void TProfileForm::CreateButtonClick() {
         if (profileListBox_->item(i)->text().toLower() != typed) {
             continue;
         }
-        if (!AskYesNo(this, "Profile exists",
-                      "The Profile already exists. Do you want to overwrite it?")) {
+        if (!platform::AskYesNo(this, "Profile exists",
+                                "The Profile already exists. Do you want to overwrite it?")) {
             return;
         }
     }
@@ -230,11 +229,11 @@ void TProfileForm::DeleteButtonClick() {
     CheckProfileName(name);
     const std::string path = ProfilePath(baseDir_, name);
     if (!IsFile(path)) {
-        ShowMessage(this, "Error", "The Profile does not exist.");
+        platform::ShowMessage(this, "Error", "The Profile does not exist.");
         return;
     }
     // A deleted profile cannot be brought back, and the button sits next to Load.
-    if (!AskYesNo(this, "Delete profile", "Delete profile " + name + "?")) {
+    if (!platform::AskYesNo(this, "Delete profile", "Delete profile " + name + "?")) {
         return;
     }
     ::unlink(path.c_str());  // a failed deletion is not reported; the list shows what is left

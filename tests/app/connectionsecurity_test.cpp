@@ -158,7 +158,7 @@ TEST_F(ConnectionSecurityTest, ticking_tls_on_the_plain_port_offers_the_tls_port
         Check("TLSCheckBox")->click();
         EXPECT_EQ(static_cast<int>(dialogBoxes.shown.size()), c.questions);
         if (!dialogBoxes.shown.empty()) {
-            EXPECT_EQ(dialogBoxes.shown[0].kind, profiles::BoxKind::Question);
+            EXPECT_EQ(dialogBoxes.shown[0].kind, platform::BoxKind::Question);
             EXPECT_NE(dialogBoxes.shown[0].text.find("6697"), std::string::npos);
         }
         EXPECT_EQ(Edit("PortEdit")->text().toStdString(), c.portAfter);

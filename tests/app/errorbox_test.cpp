@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "platform/error.h"
+#include "platform/messageboxes.h"
 #include "tests/app/windowtesting.h"
 
 namespace {

@@ -138,7 +138,7 @@ TEST_F(ProfileFormTest, create_over_an_equal_name_asks_and_no_changes_nothing) {
         Type(c.typed);
         Dialog().CreateButton()->click();
         ASSERT_EQ(dialogBoxes.shown.size(), 1u);
-        EXPECT_EQ(dialogBoxes.shown[0].kind, profiles::BoxKind::Question);
+        EXPECT_EQ(dialogBoxes.shown[0].kind, platform::BoxKind::Question);
         EXPECT_EQ(dialogBoxes.shown[0].title, "Profile exists");
         EXPECT_EQ(dialogBoxes.shown[0].text,
                   "The Profile already exists. Do you want to overwrite it?");
@@ -199,7 +199,7 @@ TEST_F(ProfileFormTest, delete_removes_the_file_once_confirmed_and_leaves_no_pro
         dialogBoxes.answers = {true};
         Dialog().DeleteButton()->click();
         ASSERT_EQ(dialogBoxes.shown.size(), 1u);
-        EXPECT_EQ(dialogBoxes.shown[0].kind, profiles::BoxKind::Question);
+        EXPECT_EQ(dialogBoxes.shown[0].kind, platform::BoxKind::Question);
         EXPECT_EQ(dialogBoxes.shown[0].text, std::string("Delete profile ") + c.deleted + "?");
         EXPECT_FALSE(FileExists(ProfileFile(c.deleted)));
         EXPECT_EQ(Items(), c.remaining);
@@ -242,7 +242,7 @@ TEST_F(ProfileFormTest, delete_of_a_name_without_file_shows_the_error_and_keeps_
     Type("ghost");
     Dialog().DeleteButton()->click();
     ASSERT_EQ(dialogBoxes.shown.size(), 1u);
-    EXPECT_EQ(dialogBoxes.shown[0].kind, profiles::BoxKind::Error);
+    EXPECT_EQ(dialogBoxes.shown[0].kind, platform::BoxKind::Error);
     EXPECT_EQ(dialogBoxes.shown[0].title, "Error");
     EXPECT_EQ(dialogBoxes.shown[0].text, "The Profile does not exist.");
     EXPECT_EQ(program->State.CurrentProfile, "a");

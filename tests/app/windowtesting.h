@@ -6,11 +6,12 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/errorbox.h"
-#include "profiles/dialogboxes.h"
+#include "platform/messageboxes.h"
 #include "tests/support/tempfolder.h"
 
 namespace windowtesting {
@@ -43,45 +44,82 @@ class WorkFolder : public testsupport::TempFolder {
     std::filesystem::path previous_;
 };
 
-// Records every error box instead of showing it.
-class ErrorBoxes {
-  public:
-    ErrorBoxes() {
-        platform::SetErrorBoxPresenter(
-            [this](QWidget*, const std::string& text) { texts.push_back(text); });
+// The error box is the box with the error icon and the program's title; the dialogs' own boxes
+// carry titles of their own.
+inline bool IsErrorBox(platform::BoxKind kind, const std::string& title) {
+    return kind == platform::BoxKind::Error && title == platform::kProgramTitle;
+}
+
+// Takes over the message-box presenter while it lives: the boxes that handles() accepts go to
+// take(), every other box to the presenter that was there before, so that recorders for
+// different boxes can live side by side.
+class BoxRecorder {
+  protected:
+    using Handles = std::function<bool(platform::BoxKind, const std::string& title)>;
+    using Take =
+        std::function<bool(platform::BoxKind, const std::string& title, const std::string& text)>;
+
+    BoxRecorder(Handles handles, Take take) {
+        previous_ = platform::SetMessageBoxPresenter(
+            [this, handles = std::move(handles), take = std::move(take)](
+                QWidget* parent, platform::BoxKind kind, const std::string& title,
+                const std::string& text) {
+                if (handles(kind, title)) {
+                    return take(kind, title, text);
+                }
+                if (previous_) {
+                    return previous_(parent, kind, title, text);
+                }
+                // A real box would wait for a click that no test gives.
+                ADD_FAILURE() << "a box nobody records: " << title << ": " << text;
+                return false;
+            });
     }
-    ~ErrorBoxes() { platform::SetErrorBoxPresenter({}); }
-    ErrorBoxes(const ErrorBoxes&) = delete;
-    ErrorBoxes& operator=(const ErrorBoxes&) = delete;
+    ~BoxRecorder() { platform::SetMessageBoxPresenter(std::move(previous_)); }
+    BoxRecorder(const BoxRecorder&) = delete;
+    BoxRecorder& operator=(const BoxRecorder&) = delete;
+
+  private:
+    platform::MessageBoxPresenter previous_;
+};
+
+// Records every error box instead of showing it.
+class ErrorBoxes : private BoxRecorder {
+  public:
+    ErrorBoxes()
+        : BoxRecorder(IsErrorBox,
+                      [this](platform::BoxKind, const std::string&, const std::string& text) {
+                          texts.push_back(text);
+                          return false;
+                      }) {}
 
     std::vector<std::string> texts;
 };
 
 struct ShownBox {
-    profiles::BoxKind kind;
+    platform::BoxKind kind;
     std::string title;
     std::string text;
 };
 
-// Records the question and message boxes and answers the questions from a script (No when the
-// script has run out).
-class DialogBoxes {
+// Records the dialogs' question and message boxes and answers the questions from a script (No
+// when the script has run out).
+class DialogBoxes : private BoxRecorder {
   public:
-    DialogBoxes() {
-        profiles::SetDialogBoxPresenter([this](QWidget*, profiles::BoxKind kind,
-                                               const std::string& title, const std::string& text) {
-            shown.push_back({kind, title, text});
-            if (answers.empty()) {
-                return false;
-            }
-            const bool answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
-    }
-    ~DialogBoxes() { profiles::SetDialogBoxPresenter({}); }
-    DialogBoxes(const DialogBoxes&) = delete;
-    DialogBoxes& operator=(const DialogBoxes&) = delete;
+    DialogBoxes()
+        : BoxRecorder(
+              [](platform::BoxKind kind, const std::string& title) {
+                  return !IsErrorBox(kind, title);
+              },
+              [this](platform::BoxKind kind, const std::string& title, const std::string& text) {
+                  shown.push_back({kind, title, text});
+                  if (answers.empty()) {
+                      return false;
+                  }
+                  const bool answer = answers.front();
+                  answers.pop_front();
+                  return answer;
+              }) {}
 
     std::deque<bool> answers;
     std::vector<ShownBox> shown;
