@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace irc {
 
@@ -107,15 +108,36 @@ AddrInfoPtr Resolve(const std::string& host, const char* service, int family, in
     return AddrInfoPtr(lookup->result);
 }
 
+// A descriptor from socket() that no connection owns yet: every way out of an attempt to connect
+// closes it, unless the attempt succeeded and the transport took it with Release().
+class SocketFd {
+  public:
+    SocketFd(const SocketCalls& calls, int fd) : calls_(calls), fd_(fd) {}
+    ~SocketFd() {
+        if (fd_ >= 0)
+            calls_.close(fd_);
+    }
+    SocketFd(const SocketFd&) = delete;
+    SocketFd& operator=(const SocketFd&) = delete;
+
+    int get() const { return fd_; }
+    int Release() { return std::exchange(fd_, -1); }
+
+  private:
+    const SocketCalls& calls_;
+    int fd_;
+};
+
 // Connects fd (non-blocking) before the deadline; returns 0 or the error code.
-int ConnectBefore(int fd, const addrinfo* address, Clock::time_point deadline) {
-    if (::connect(fd, address->ai_addr, address->ai_addrlen) == 0)
+int ConnectBefore(const SocketCalls& calls, int fd, const addrinfo* address,
+                  Clock::time_point deadline) {
+    if (calls.connect(fd, address->ai_addr, address->ai_addrlen) == 0)
         return 0;
     if (errno != EINPROGRESS && errno != EINTR)
         return errno;
     for (;;) {
         pollfd entry{fd, POLLOUT, 0};
-        const int ready = ::poll(&entry, 1, RemainingMs(deadline));
+        const int ready = calls.poll(&entry, 1, RemainingMs(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0)
@@ -124,7 +146,7 @@ int ConnectBefore(int fd, const addrinfo* address, Clock::time_point deadline) {
             return ETIMEDOUT;
         int error = 0;
         socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        if (calls.getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
             return errno;
         return error;
     }
@@ -146,17 +168,41 @@ int SetBlocking(int fd) {
 
 }  // namespace
 
-TcpTransport::TcpTransport(int connectTimeoutMs, TlsOptions tls)
+// A system call's use of the connection's descriptor, from the acquisition to the end of the
+// scope; fd() is -1 when the connection is not open.
+class TcpTransport::FdUse {
+  public:
+    explicit FdUse(TcpTransport& transport)
+        : transport_(transport), fd_(transport.AcquireFd(tls_)) {}
+    ~FdUse() {
+        if (fd_ >= 0)
+            transport_.ReleaseFd();
+    }
+    FdUse(const FdUse&) = delete;
+    FdUse& operator=(const FdUse&) = delete;
+
+    int fd() const { return fd_; }
+    // The connection's TLS session; none for plain text.
+    const std::shared_ptr<TlsSession>& tls() const { return tls_; }
+
+  private:
+    TcpTransport& transport_;
+    std::shared_ptr<TlsSession> tls_;
+    int fd_;
+};
+
+TcpTransport::TcpTransport(int connectTimeoutMs, TlsOptions tls, SocketCalls calls)
     : connectTimeoutMs_(connectTimeoutMs),
       tlsOptions_(std::move(tls)),
+      calls_(std::move(calls)),
       recvBuffer_(new char[RecvBufferSize]) {}
 
 TcpTransport::~TcpTransport() {
     std::lock_guard lock(mutex_);
     if (fd_ >= 0) {
         if (open_)
-            ::shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
+            calls_.shutdown(fd_, SHUT_RDWR);
+        calls_.close(fd_);
     }
 }
 
@@ -167,7 +213,7 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
         // gone once nobody is inside a call on it.
         std::lock_guard lock(mutex_);
         if (fd_ >= 0 && inUse_ == 0) {
-            ::close(fd_);
+            calls_.close(fd_);
             fd_ = -1;
             closeDeferred_ = false;
         }
@@ -190,22 +236,22 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
 
     int lastError = EHOSTUNREACH;
     for (const addrinfo* target = targets.get(); target != nullptr; target = target->ai_next) {
-        const int fd =
-            ::socket(target->ai_family, target->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                     target->ai_protocol);
-        if (fd < 0) {
+        const int made =
+            calls_.socket(target->ai_family, target->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                          target->ai_protocol);
+        if (made < 0) {
             lastError = errno;
             continue;
         }
+        SocketFd fd(calls_, made);
         int error = 0;
-        if (local && ::bind(fd, local->ai_addr, local->ai_addrlen) != 0)
+        if (local && calls_.bind(fd.get(), local->ai_addr, local->ai_addrlen) != 0)
             error = errno;
         if (error == 0)
-            error = ConnectBefore(fd, target, deadline);
+            error = ConnectBefore(calls_, fd.get(), target, deadline);
         if (error == 0 && !tlsOptions_.enabled)
-            error = SetBlocking(fd);
+            error = SetBlocking(fd.get());
         if (error != 0) {
-            ::close(fd);
             lastError = error;
             if (error == ETIMEDOUT)
                 break;  // the time limit covers all addresses together
@@ -213,16 +259,10 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
         }
         // Never plain text instead: a failed handshake fails the open.
         std::shared_ptr<TlsSession> tls;
-        if (tlsOptions_.enabled) {
-            try {
-                tls = TlsSession::Connect(fd, host, tlsOptions_, deadline);
-            } catch (...) {
-                ::close(fd);
-                throw;
-            }
-        }
+        if (tlsOptions_.enabled)
+            tls = TlsSession::Connect(fd.get(), host, tlsOptions_, deadline);
         std::lock_guard lock(mutex_);
-        fd_ = fd;
+        fd_ = fd.Release();
         tls_ = std::move(tls);
         open_ = true;
         inUse_ = 0;
@@ -231,11 +271,6 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
         return;
     }
     throw ErrnoError(lastError);
-}
-
-int TcpTransport::AcquireFd() {
-    std::shared_ptr<TlsSession> unused;
-    return AcquireFd(unused);
 }
 
 int TcpTransport::AcquireFd(std::shared_ptr<TlsSession>& tls) {
@@ -250,7 +285,7 @@ int TcpTransport::AcquireFd(std::shared_ptr<TlsSession>& tls) {
 void TcpTransport::ReleaseFd() {
     std::lock_guard lock(mutex_);
     if (--inUse_ == 0 && closeDeferred_) {
-        ::close(fd_);
+        calls_.close(fd_);
         fd_ = -1;
         closeDeferred_ = false;
     }
@@ -262,9 +297,9 @@ void TcpTransport::CloseSocket() {
         return;
     open_ = false;
     // shutdown wakes a thread blocked in recv on this socket; close waits for it to leave.
-    ::shutdown(fd_, SHUT_RDWR);
+    calls_.shutdown(fd_, SHUT_RDWR);
     if (inUse_ == 0) {
-        ::close(fd_);
+        calls_.close(fd_);
         fd_ = -1;
     } else {
         closeDeferred_ = true;
@@ -285,33 +320,26 @@ void TcpTransport::WriteLine(const std::string& line) {
     std::string data;
     data.reserve(line.size() + 2);
     data.append(line).append("\r\n");
-    std::shared_ptr<TlsSession> tls;
-    const int fd = AcquireFd(tls);
-    if (fd < 0)
+    const FdUse use(*this);
+    if (use.fd() < 0)
         throw ErrnoError(ENOTCONN);
-    if (tls) {
-        try {
-            tls->Write(fd, data);
-        } catch (...) {
-            ReleaseFd();
-            throw;
-        }
-        ReleaseFd();
+    if (use.tls()) {
+        use.tls()->Write(use.fd(), data);
         return;
     }
+    // send may take less than all of it, or be interrupted before it took anything.
     std::size_t sent = 0;
     while (sent < data.size()) {
-        const ssize_t n = ::send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
+        const ssize_t n =
+            calls_.send(use.fd(), data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
         if (n < 0) {
             const int error = errno;
             if (error == EINTR)
                 continue;
-            ReleaseFd();
             throw ErrnoError(error);
         }
         sent += static_cast<std::size_t>(n);
     }
-    ReleaseFd();
 }
 
 std::string TcpTransport::ReadLine(const ReadSettings& settings) {
@@ -325,36 +353,33 @@ std::string TcpTransport::ReadLine(const ReadSettings& settings) {
             buffer_.Clear();  // a last piece without LF is never a line
             throw ConnectionClosedGracefully();
         }
-        std::shared_ptr<TlsSession> tls;
-        const int fd = AcquireFd(tls);
-        if (fd < 0)
-            throw ErrnoError(ENOTCONN);
-        // A TLS session may hold decrypted data the socket no longer shows; it waits itself.
-        if (settings.readTimeoutMs > 0 && !tls) {
-            pollfd entry{fd, POLLIN, 0};
-            const int ready = ::poll(&entry, 1, settings.readTimeoutMs);
-            if (ready == 0) {
-                ReleaseFd();
-                return std::string();
-            }
-            if (ready < 0 && errno == EINTR) {
-                ReleaseFd();
-                continue;
-            }
-        }
         ssize_t n = 0;
         int error = 0;
-        if (tls) {
-            n = tls->Read(fd, recvBuffer_.get(), RecvBufferSize, settings.readTimeoutMs, error);
-            if (n < 0 && error == EAGAIN) {
-                ReleaseFd();
-                return std::string();
+        bool tls = false;
+        {
+            const FdUse use(*this);
+            if (use.fd() < 0)
+                throw ErrnoError(ENOTCONN);
+            tls = use.tls() != nullptr;
+            // A TLS session may hold decrypted data the socket no longer shows; it waits itself.
+            if (settings.readTimeoutMs > 0 && !tls) {
+                pollfd entry{use.fd(), POLLIN, 0};
+                const int ready = calls_.poll(&entry, 1, settings.readTimeoutMs);
+                if (ready == 0)
+                    return std::string();
+                if (ready < 0 && errno == EINTR)
+                    continue;
             }
-        } else {
-            n = ::recv(fd, recvBuffer_.get(), RecvBufferSize, 0);
-            error = errno;
+            if (tls) {
+                n = use.tls()->Read(use.fd(), recvBuffer_.get(), RecvBufferSize,
+                                    settings.readTimeoutMs, error);
+                if (n < 0 && error == EAGAIN)
+                    return std::string();
+            } else {
+                n = calls_.recv(use.fd(), recvBuffer_.get(), RecvBufferSize, 0);
+                error = errno;
+            }
         }
-        ReleaseFd();
         if (n > 0 && !receivedAny_ && !tls && LooksLikeTls(recvBuffer_.get(), n)) {
             CloseSocket();
             throw SocketError(EPROTO,
@@ -425,15 +450,15 @@ std::string TcpTransport::TlsProtocol() const {
 }
 
 std::string TcpTransport::SocketAddress() {
-    const int fd = AcquireFd();
-    if (fd < 0)
-        return {};
     sockaddr_storage address{};
     socklen_t length = sizeof address;
-    const bool known = ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0;
-    ReleaseFd();
-    if (!known)
-        return {};
+    {
+        const FdUse use(*this);
+        if (use.fd() < 0)
+            return {};
+        if (::getsockname(use.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return {};
+    }
     char text[INET6_ADDRSTRLEN] = {};
     const void* raw = nullptr;
     if (address.ss_family == AF_INET)

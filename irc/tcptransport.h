@@ -7,6 +7,7 @@
 #include <string>
 
 #include "irc/linebuffer.h"
+#include "irc/socketcalls.h"
 #include "irc/tlssession.h"
 #include "irc/transport.h"
 
@@ -17,8 +18,10 @@ class TcpTransport : public Transport {
     static constexpr int DefaultConnectTimeoutMs = 30000;
     static constexpr std::size_t RecvBufferSize = 32768;
 
-    // With TLS enabled, the connect time limit covers the handshake too.
-    explicit TcpTransport(int connectTimeoutMs = DefaultConnectTimeoutMs, TlsOptions tls = {});
+    // With TLS enabled, the connect time limit covers the handshake too. The system calls are
+    // the real ones unless a test scripts them.
+    explicit TcpTransport(int connectTimeoutMs = DefaultConnectTimeoutMs, TlsOptions tls = {},
+                          SocketCalls calls = {});
     ~TcpTransport() override;
     TcpTransport(const TcpTransport&) = delete;
     TcpTransport& operator=(const TcpTransport&) = delete;
@@ -34,9 +37,9 @@ class TcpTransport : public Transport {
 
   private:
     // The descriptor is closed only when no system call is using it, so that a number reused
-    // by another open can never be read or written by mistake.
-    int AcquireFd();
-    // The same, with the TLS session of the connection (none for plain text).
+    // by another open can never be read or written by mistake. A call holds an FdUse for as
+    // long as it works on the descriptor.
+    class FdUse;
     int AcquireFd(std::shared_ptr<TlsSession>& tls);
     void ReleaseFd();
     void CloseSocket();
@@ -45,6 +48,7 @@ class TcpTransport : public Transport {
 
     const int connectTimeoutMs_;
     const TlsOptions tlsOptions_;
+    const SocketCalls calls_;
     mutable std::mutex mutex_;
     int fd_ = -1;
     std::shared_ptr<TlsSession> tls_;
