@@ -48,13 +48,15 @@ class PacedClient {
         return {all.begin() + static_cast<std::ptrdiff_t>(registration), all.end()};
     }
 
-    ScriptedClient s;
     ManualClock clock;
     SendPace pace;
     bool welcomed = false;
     std::size_t registration = 0;
     std::vector<std::string> notes;
     std::vector<std::size_t> waitingReports;
+    // Last, so that it goes first: the client's close on destruction still reports its queue
+    // to the handlers above and runs on the clock above.
+    ScriptedClient s;
 };
 
 std::string Line(int number) {
