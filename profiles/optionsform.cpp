@@ -83,14 +83,41 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(640, 700);
 
-    // IRC: where and as whom the robot connects.
+    // Each group binds its controls to their settings as it makes them. The keyboard visits the
+    // controls in the order they are made: group by group, in this order.
+    QGroupBox* irc = BuildIrcGroup();
+    QGroupBox* person = BuildPersonGroup();
+    QGroupBox* misc = BuildMiscGroup();
+    QGroupBox* debug = BuildDebugGroup();
+    QGroupBox* command = BuildCommandGroup();
+    QGroupBox* connection = BuildConnectionGroup();
+    QGroupBox* pace = BuildSendPaceGroup();
+    LayOut({irc, debug, command}, {person, misc, connection, pace});
+
+    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
+    applyButton_->setObjectName(QStringLiteral("ApplyButton"));
+    cancelButton_->setAutoDefault(false);
+    applyButton_->setAutoDefault(false);
+    connect(applyButton_, &QPushButton::clicked, this,
+            [this] { platform::RunGuarded(this, [this] { ApplyButtonClick(); }); });
+    connect(cancelButton_, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+template <class Widget>
+Widget* TOptionsForm::Bind(Setting setting, Widget* control) {
+    controls_[IndexOf(setting)] = control;
+    return control;
+}
+
+// IRC: where and as whom the robot connects.
+QGroupBox* TOptionsForm::BuildIrcGroup() {
     QGroupBox* irc = MakeGroup("IRCGroupBox", "IRC", this);
-    QLineEdit* server = MakeEdit("ServerEdit", irc);
-    QLineEdit* port = MakeEdit("PortEdit", irc);
-    QLineEdit* nick = MakeEdit("NickEdit", irc);
-    QLineEdit* ident = MakeEdit("IdentEdit", irc);
-    QLineEdit* realName = MakeEdit("RealNameEdit", irc);
-    QLineEdit* commandChannel = MakeEdit("CommandChannelEdit", irc);
+    QLineEdit* server = Bind(Setting::Server, MakeEdit("ServerEdit", irc));
+    QLineEdit* port = Bind(Setting::Port, MakeEdit("PortEdit", irc));
+    QLineEdit* nick = Bind(Setting::NickName, MakeEdit("NickEdit", irc));
+    QLineEdit* ident = Bind(Setting::Ident, MakeEdit("IdentEdit", irc));
+    QLineEdit* realName = Bind(Setting::RealName, MakeEdit("RealNameEdit", irc));
+    QLineEdit* commandChannel = Bind(Setting::CommandChannel, MakeEdit("CommandChannelEdit", irc));
     // Each label stands above its edit here: the long "CommandChannel:" beside the edits would
     // leave the server field too narrow to read.
     constexpr Qt::Alignment kOnItsEdit = Qt::AlignLeft | Qt::AlignBottom;
@@ -115,20 +142,24 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     }
     ircGrid->setColumnStretch(0, 5);
     ircGrid->setColumnStretch(1, 2);
+    return irc;
+}
 
-    // Person: the facts the answers tell about the robot.
+// Person: the facts the answers tell about the robot.
+QGroupBox* TOptionsForm::BuildPersonGroup() {
     QGroupBox* person = MakeGroup("PersonGroupBox", "Person", this);
-    QLineEdit* name = MakeEdit("NameEdit", person);
-    QLineEdit* location = MakeEdit("LocationEdit", person);
-    QLineEdit* size = MakeEdit("SizeEdit", person, 60);
-    QLineEdit* eyeColor = MakeEdit("EyeColorEdit", person);
-    QLineEdit* hairColor = MakeEdit("HairColorEdit", person);
-    QLineEdit* figure = MakeEdit("FigureEdit", person);
-    QLineEdit* age = MakeEdit("AgeEdit", person, 60);
+    QLineEdit* name = Bind(Setting::Name, MakeEdit("NameEdit", person));
+    QLineEdit* location = Bind(Setting::Location, MakeEdit("LocationEdit", person));
+    QLineEdit* size = Bind(Setting::Size, MakeEdit("SizeEdit", person, 60));
+    QLineEdit* eyeColor = Bind(Setting::EyeColor, MakeEdit("EyeColorEdit", person));
+    QLineEdit* hairColor = Bind(Setting::HairColor, MakeEdit("HairColorEdit", person));
+    QLineEdit* figure = Bind(Setting::Figure, MakeEdit("FigureEdit", person));
+    QLineEdit* age = Bind(Setting::Age, MakeEdit("AgeEdit", person, 60));
     auto* sex = new TRadioGroup(QStringLiteral("Sex"),
                                 {QStringLiteral("male"), QStringLiteral("female")}, person);
     sex->setObjectName(QStringLiteral("SexRadioGroup"));
-    QLineEdit* hobbies = MakeEdit("HobbiesEdit", person);
+    Bind(Setting::Sex, sex);
+    QLineEdit* hobbies = Bind(Setting::Hobbies, MakeEdit("HobbiesEdit", person));
     auto* personGrid = new QGridLayout(person);
     int row = 0;
     const auto addRow = [&](const char* labelName, const char* text, QLineEdit* edit) {
@@ -155,10 +186,13 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     ++row;
     addRow("HobbiesLabel", "Hobbies:", hobbies);
     personGrid->setColumnStretch(2, 1);
+    return person;
+}
 
-    // Misc: the typing speed.
+// Misc: the typing speed and how the robot picks among topics.
+QGroupBox* TOptionsForm::BuildMiscGroup() {
     QGroupBox* misc = MakeGroup("MiscGroupBox", "Misc", this);
-    QLineEdit* charTime = MakeEdit("CharEdit", misc, 50);
+    QLineEdit* charTime = Bind(Setting::CharTime, MakeEdit("CharEdit", misc, 50));
     auto* miscRow = new QHBoxLayout(misc);
     miscRow->addWidget(MakeLabel("CharLabel", "Time per Character:", charTime, misc));
     miscRow->addWidget(charTime);
@@ -166,42 +200,60 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     milliseconds->setObjectName(QStringLiteral("CharUnitLabel"));
     miscRow->addWidget(milliseconds);
     miscRow->addStretch(1);
+    QCheckBox* specificPatterns =
+        Bind(Setting::SpecificPatternsWin,
+             MakeCheckBox("SpecificPatternsWinCheckBox", "Specific patterns win", misc));
+    miscRow->addWidget(specificPatterns);
+    return misc;
+}
 
-    // Debug and Command: the switches.
+// Debug: what the robot writes down.
+QGroupBox* TOptionsForm::BuildDebugGroup() {
     QGroupBox* debug = MakeGroup("DebugGroupBox", "Debug", this);
     QCheckBox* debugMode =
-        MakeCheckBox("DebugModeCheckBox", "Debug Mode (logs server message)", debug);
+        Bind(Setting::DebugMode,
+             MakeCheckBox("DebugModeCheckBox", "Debug Mode (logs server message)", debug));
     QCheckBox* saveUnknown =
-        MakeCheckBox("SaveUnknownReplyCheckBox", "Save Unknown User Replys", debug);
+        Bind(Setting::SaveUnknownReply,
+             MakeCheckBox("SaveUnknownReplyCheckBox", "Save Unknown User Replys", debug));
     auto* debugColumn = new QVBoxLayout(debug);
     debugColumn->addWidget(debugMode);
     debugColumn->addWidget(saveUnknown);
+    return debug;
+}
+
+// Command: what the command channel sees.
+QGroupBox* TOptionsForm::BuildCommandGroup() {
     QGroupBox* command = MakeGroup("CommandGroupBox", "Command", this);
     QCheckBox* pasteQuerys =
-        MakeCheckBox("PasteQuerysCheckBox", "Paste Queries into CommandChannel", command);
+        Bind(Setting::PasteQuerys,
+             MakeCheckBox("PasteQuerysCheckBox", "Paste Queries into CommandChannel", command));
     auto* commandColumn = new QVBoxLayout(command);
     commandColumn->addWidget(pasteQuerys);
+    return command;
+}
 
-    // Misc also holds how the robot picks among topics.
-    QCheckBox* specificPatterns =
-        MakeCheckBox("SpecificPatternsWinCheckBox", "Specific patterns win", misc);
-    miscRow->addWidget(specificPatterns);
-
-    // Connection: how the robot talks to the server and keeps talking to it.
+// Connection: how the robot talks to the server and keeps talking to it.
+QGroupBox* TOptionsForm::BuildConnectionGroup() {
     QGroupBox* connection = MakeGroup("ConnectionGroupBox", "Connection", this);
     QCheckBox* autoReconnect =
-        MakeCheckBox("AutoReconnectCheckBox", "Reconnect automatically", connection);
-    QComboBox* encoding = MakeComboBox(
-        "EncodingComboBox", {QStringLiteral("UTF-8"), QStringLiteral("Windows-1252")}, connection);
-    QCheckBox* tls = MakeCheckBox("TLSCheckBox", "Use TLS", connection);
+        Bind(Setting::AutoReconnect,
+             MakeCheckBox("AutoReconnectCheckBox", "Reconnect automatically", connection));
+    QComboBox* encoding =
+        Bind(Setting::Encoding,
+             MakeComboBox("EncodingComboBox",
+                          {QStringLiteral("UTF-8"), QStringLiteral("Windows-1252")}, connection));
+    QCheckBox* tls = Bind(Setting::TLS, MakeCheckBox("TLSCheckBox", "Use TLS", connection));
     QCheckBox* tlsVerify =
-        MakeCheckBox("TLSVerifyCheckBox", "Verify the server's certificate", connection);
-    QLineEdit* tlsCaFile = MakeEdit("TLSCAFileEdit", connection);
-    QLineEdit* saslAccount = MakeEdit("SaslAccountEdit", connection);
+        Bind(Setting::TLSVerify,
+             MakeCheckBox("TLSVerifyCheckBox", "Verify the server's certificate", connection));
+    QLineEdit* tlsCaFile = Bind(Setting::TLSCAFile, MakeEdit("TLSCAFileEdit", connection));
+    QLineEdit* saslAccount = Bind(Setting::SaslAccount, MakeEdit("SaslAccountEdit", connection));
     saslPasswordEdit_ = MakeEdit("SaslPasswordEdit", connection);
     saslPasswordEdit_->setEchoMode(QLineEdit::Password);
     QCheckBox* saslWithoutTls =
-        MakeCheckBox("SaslWithoutTLSCheckBox", "Allow login without TLS", connection);
+        Bind(Setting::SaslWithoutTLS,
+             MakeCheckBox("SaslWithoutTLSCheckBox", "Allow login without TLS", connection));
     auto* connectionGrid = new QGridLayout(connection);
     connectionGrid->addWidget(autoReconnect, 0, 0, 1, 2);
     connectionGrid->addWidget(MakeLabel("EncodingLabel", "Encoding:", encoding, connection), 1, 0);
@@ -217,11 +269,16 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
         MakeLabel("SaslPasswordLabel", "SASL password:", saslPasswordEdit_, connection), 5, 0);
     connectionGrid->addWidget(saslPasswordEdit_, 5, 1);
     connectionGrid->addWidget(saslWithoutTls, 6, 0, 1, 2);
+    // Only the operator's click asks; filling the box from the profile does not.
+    connect(tls, &QCheckBox::clicked, this, [this](bool checked) { TLSCheckBoxClick(checked); });
+    return connection;
+}
 
-    // Sending pace: how fast lines may go out without the server taking them for a flood.
+// Sending pace: how fast lines may go out without the server taking them for a flood.
+QGroupBox* TOptionsForm::BuildSendPaceGroup() {
     QGroupBox* pace = MakeGroup("SendPaceGroupBox", "Sending pace (flood protection)", this);
-    QLineEdit* sendBurst = MakeEdit("SendBurstEdit", pace, 50);
-    QLineEdit* sendInterval = MakeEdit("SendIntervalEdit", pace, 50);
+    QLineEdit* sendBurst = Bind(Setting::SendBurst, MakeEdit("SendBurstEdit", pace, 50));
+    QLineEdit* sendInterval = Bind(Setting::SendInterval, MakeEdit("SendIntervalEdit", pace, 50));
     auto* paceRow = new QHBoxLayout(pace);
     paceRow->addWidget(MakeLabel("SendBurstLabel", "Burst:", sendBurst, pace));
     paceRow->addWidget(sendBurst);
@@ -229,26 +286,23 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     paceRow->addWidget(sendInterval);
     paceRow->addWidget(new QLabel(QStringLiteral("ms"), pace));
     paceRow->addStretch(1);
+    return pace;
+}
 
-    cancelButton_->setObjectName(QStringLiteral("CancelButton"));
-    applyButton_->setObjectName(QStringLiteral("ApplyButton"));
-    cancelButton_->setAutoDefault(false);
-    applyButton_->setAutoDefault(false);
-
-    auto* left = new QVBoxLayout;
-    left->addWidget(irc);
-    left->addWidget(debug);
-    left->addWidget(command);
-    left->addStretch(1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(person);
-    right->addWidget(misc);
-    right->addWidget(connection);
-    right->addWidget(pace);
-    right->addStretch(1);
+// Two columns of groups above the buttons, Cancel on the left and Apply on the right.
+void TOptionsForm::LayOut(std::initializer_list<QGroupBox*> left,
+                          std::initializer_list<QGroupBox*> right) {
+    const auto column = [](std::initializer_list<QGroupBox*> groups) {
+        auto* layout = new QVBoxLayout;
+        for (QGroupBox* group : groups) {
+            layout->addWidget(group);
+        }
+        layout->addStretch(1);
+        return layout;
+    };
     auto* columns = new QHBoxLayout;
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
+    columns->addLayout(column(left), 1);
+    columns->addLayout(column(right), 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cancelButton_);
     buttons->addStretch(1);
@@ -257,49 +311,6 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     whole->setContentsMargins(8, 8, 8, 8);
     whole->addLayout(columns, 1);
     whole->addLayout(buttons);
-
-    // The one binding of settings to controls.
-    const std::pair<Setting, Control> bindings[] = {
-        {Setting::NickName, nick},
-        {Setting::Server, server},
-        {Setting::Port, port},
-        {Setting::RealName, realName},
-        {Setting::Ident, ident},
-        {Setting::CommandChannel, commandChannel},
-        {Setting::Name, name},
-        {Setting::Location, location},
-        {Setting::Size, size},
-        {Setting::EyeColor, eyeColor},
-        {Setting::HairColor, hairColor},
-        {Setting::Figure, figure},
-        {Setting::Age, age},
-        {Setting::Sex, sex},
-        {Setting::Hobbies, hobbies},
-        {Setting::CharTime, charTime},
-        {Setting::DebugMode, debugMode},
-        {Setting::SaveUnknownReply, saveUnknown},
-        {Setting::PasteQuerys, pasteQuerys},
-        {Setting::AutoReconnect, autoReconnect},
-        {Setting::Encoding, encoding},
-        {Setting::SendBurst, sendBurst},
-        {Setting::SendInterval, sendInterval},
-        {Setting::TLS, tls},
-        {Setting::TLSVerify, tlsVerify},
-        {Setting::TLSCAFile, tlsCaFile},
-        {Setting::SaslAccount, saslAccount},
-        {Setting::SaslWithoutTLS, saslWithoutTls},
-        {Setting::SpecificPatternsWin, specificPatterns},
-    };
-    static_assert(std::size(bindings) == kSettingKeys.size(), "every setting has its control");
-    for (const auto& [setting, control] : bindings) {
-        controls_[IndexOf(setting)] = control;
-    }
-
-    connect(applyButton_, &QPushButton::clicked, this,
-            [this] { platform::RunGuarded(this, [this] { ApplyButtonClick(); }); });
-    connect(cancelButton_, &QPushButton::clicked, this, [this] { reject(); });
-    // Only the operator's click asks; filling the box from the profile does not.
-    connect(tls, &QCheckBox::clicked, this, [this](bool checked) { TLSCheckBoxClick(checked); });
 }
 
 void TOptionsForm::TLSCheckBoxClick(bool checked) {

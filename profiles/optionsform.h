@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <variant>
 
@@ -12,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
@@ -45,6 +47,19 @@ class TOptionsForm : public QDialog {
     void showEvent(QShowEvent* event) override;
 
   private:
+    // Each makes one group box with its controls, binding every control to its setting.
+    QGroupBox* BuildIrcGroup();
+    QGroupBox* BuildPersonGroup();
+    QGroupBox* BuildMiscGroup();
+    QGroupBox* BuildDebugGroup();
+    QGroupBox* BuildCommandGroup();
+    QGroupBox* BuildConnectionGroup();
+    QGroupBox* BuildSendPaceGroup();
+    void LayOut(std::initializer_list<QGroupBox*> left, std::initializer_list<QGroupBox*> right);
+    // Enters control as the one that shows setting; returns it.
+    template <class Widget>
+    Widget* Bind(Setting setting, Widget* control);
+
     // Ticking "Use TLS" while the port is the plain-text 6667 offers the TLS port 6697.
     void TLSCheckBoxClick(bool checked);
 
