@@ -4,7 +4,7 @@
 # operator's edits there are kept).
 set -euo pipefail
 cd "$(dirname "$0")"
-source tools/packages.sh
+source setup/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARLO_TESTS=OFF -DPARLO_BENCH=OFF >/dev/null

@@ -4,7 +4,7 @@
 # UndefinedBehaviorSanitizer, and every fuzz target in fuzz/ for a bounded time.
 set -euo pipefail
 cd "$(dirname "$0")"
-source tools/packages.sh
+source setup/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}"
 
 jobs=$(nproc)
