@@ -78,12 +78,17 @@ namespace {
 
 // Parting, kicks and quits report the member's position first and remove it afterwards, so a
 // handler still sees the member in the list.
-void RemoveMember(TIdIRCChannel& channel, TIdIRCUser* user, TIdIRCChannelUpdateType type) {
+void RemoveMember(TIdIRCChannel& channel, TIdIRCUser* user, TIdIRCChannelUpdateType type,
+                  std::uint32_t nickKey) {
     if (user == nullptr)
         return;
-    const auto slot = channel.Members.FirstSlot(user->Nick);
+    const auto slot = channel.Members.FirstSlot(user->Nick, nickKey);
     if (slot == TIdIRCMembers::kNoSlot)
         return;
+    if (!channel.HasUpdateHandler()) {
+        channel.Members.Erase(slot);  // nobody asks for the position
+        return;
+    }
     const std::size_t index = channel.Members.PositionOf(slot);
     channel.RaiseUpdate(type, user, static_cast<int>(index));
     // The handler may have changed the list: the member at that position goes, and none when
@@ -92,25 +97,36 @@ void RemoveMember(TIdIRCChannel& channel, TIdIRCUser* user, TIdIRCChannelUpdateT
         channel.Members.Erase(channel.Members.SlotAt(index));
 }
 
+std::uint32_t KeyOf(const TIdIRCUser* user) {
+    return user == nullptr ? 0 : NameKey(user->Nick);
+}
+
 }  // namespace
 
 void TIdIRCChannel::MemberParted(TIdIRCUser* user) {
-    RemoveMember(*this, user, cuPart);
+    RemoveMember(*this, user, cuPart, KeyOf(user));
 }
 void TIdIRCChannel::MemberKicked(TIdIRCUser* user) {
-    RemoveMember(*this, user, cuKick);
+    RemoveMember(*this, user, cuKick, KeyOf(user));
 }
 void TIdIRCChannel::MemberQuit(TIdIRCUser* user) {
-    RemoveMember(*this, user, cuQuit);
+    MemberQuit(user, KeyOf(user));
+}
+void TIdIRCChannel::MemberQuit(TIdIRCUser* user, std::uint32_t nickKey) {
+    RemoveMember(*this, user, cuQuit, nickKey);
 }
 
 void TIdIRCChannel::RenameMember(TIdIRCUser* user, std::string_view newNick) {
+    RenameMember(user, newNick, KeyOf(user));
+}
+void TIdIRCChannel::RenameMember(TIdIRCUser* user, std::string_view newNick,
+                                 std::uint32_t nickKey) {
     if (user == nullptr)
         return;
-    const auto slot = Members.FirstSlot(user->Nick);
+    const auto slot = Members.FirstSlot(user->Nick, nickKey);
     if (slot == TIdIRCMembers::kNoSlot)
         return;
-    const std::size_t index = Members.PositionOf(slot);
+    const std::size_t index = HasUpdateHandler() ? Members.PositionOf(slot) : 0;
     Members.Rename(slot, newNick);
     RaiseUpdate(cuNick, user, static_cast<int>(index));
 }
@@ -172,15 +188,45 @@ void TIdIRCChannels::Remove(std::string_view name) {
         items_.Erase(slot);
 }
 
+namespace {
+
+// The key of a user's nick, worked out once for all channels of a quit or nick change, and
+// again only should a handler have renamed the user on the way.
+class NickKey {
+  public:
+    explicit NickKey(const TIdIRCUser* user) : user_(user) {
+        if (user != nullptr) {
+            nick_ = user->Nick;
+            key_ = NameKey(nick_);
+        }
+    }
+    std::uint32_t Get() {
+        if (user_ != nullptr && user_->Nick != nick_) {
+            nick_ = user_->Nick;
+            key_ = NameKey(nick_);
+        }
+        return key_;
+    }
+
+  private:
+    const TIdIRCUser* user_;
+    std::string nick_;
+    std::uint32_t key_ = 0;
+};
+
+}  // namespace
+
 // Position loops: a handler of the update event may add or remove channels meanwhile.
 void TIdIRCChannels::RenameUser(TIdIRCUser* user, std::string_view newNick) {
+    NickKey key(user);
     for (std::size_t i = 0; i < items_.size(); ++i)
-        items_[i]->RenameMember(user, newNick);
+        items_[i]->RenameMember(user, newNick, key.Get());
 }
 
 void TIdIRCChannels::UserQuit(TIdIRCUser* user) {
+    NickKey key(user);
     for (std::size_t i = 0; i < items_.size(); ++i)
-        items_[i]->MemberQuit(user);
+        items_[i]->MemberQuit(user, key.Get());
 }
 
 void TIdIRCChannels::Clear() {

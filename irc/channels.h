@@ -90,6 +90,9 @@ class TIdIRCChannel {
     void MemberKicked(TIdIRCUser* user);
     void MemberQuit(TIdIRCUser* user);
     void RenameMember(TIdIRCUser* user, std::string_view newNick);
+    // The same two with NameKey(user->Nick) given, for callers that visit every channel.
+    void MemberQuit(TIdIRCUser* user, std::uint32_t nickKey);
+    void RenameMember(TIdIRCUser* user, std::string_view newNick, std::uint32_t nickKey);
     void GiveOp(TIdIRCUser* user);
     void TakeOp(TIdIRCUser* user);
     void GiveVoice(TIdIRCUser* user);
@@ -97,6 +100,9 @@ class TIdIRCChannel {
 
     // Raises the update event copied at creation (nothing when it is empty).
     void RaiseUpdate(TIdIRCChannelUpdateType type, TIdIRCUser* user, int info);
+    // Whether RaiseUpdate reaches a handler: positions that only an event reports need not be
+    // worked out otherwise.
+    bool HasUpdateHandler() const { return static_cast<bool>(onUpdate_); }
 
   private:
     TIdIRCOnChannelUpdate onUpdate_;

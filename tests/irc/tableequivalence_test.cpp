@@ -180,14 +180,17 @@ class Traffic {
     int serial_ = 0;
 };
 
-// A robot client as the tests feed it: nick Parlomat, every event logged.
+// A robot client as the tests feed it: nick Parlomat, every event logged; without channel
+// updates, as the robot itself runs, when asked.
 struct Robot {
-    explicit Robot(Lookup lookup) {
+    explicit Robot(Lookup lookup, bool channelUpdates = true) {
         client.CurrentNick = "Parlomat";
         client.Users.SetLookup(lookup);
         client.Channels.SetLookup(lookup);
         events.Bind(client);
         events.logRaw = true;
+        if (!channelUpdates)
+            client.Events.OnChannelUpdate = nullptr;
     }
     void Line(const std::string& line) {
         client.WorkingLine = line;
@@ -213,14 +216,18 @@ TEST(TableLookups, keyed_tables_match_the_plain_scans_line_by_line_on_generated_
         Traffic traffic(c.seed, c.crowd);
         Robot keyed(Lookup::Keyed);
         Robot scan(Lookup::Scan);
+        Robot unwatched(Lookup::Keyed, false);  // no handler asks for member positions
         std::size_t mostMembers = 0;
         for (int n = 0; n < c.lines; ++n) {
             const std::string line = traffic.Next();
             keyed.Line(line);
             scan.Line(line);
+            unwatched.Line(line);
             ASSERT_EQ(keyed.events.Take(), scan.events.Take()) << "line " << n << ": " << line;
+            unwatched.events.Take();
             const auto tables = Tables(keyed.client);
             ASSERT_EQ(tables, Tables(scan.client)) << "line " << n << ": " << line;
+            ASSERT_EQ(tables, Tables(unwatched.client)) << "line " << n << ": " << line;
             for (int i = 0; i < keyed.client.Channels.Count(); ++i)
                 mostMembers = std::max(mostMembers, keyed.client.Channels.At(i)->Members.size());
         }
