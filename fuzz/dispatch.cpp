@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,8 @@
 #include "irc/handover.h"
 #include "irc/idirc.h"
 #include "irc/transport.h"
+#include "platform/tickcount.h"
+#include "platform/timer.h"
 
 namespace {
 
@@ -197,6 +200,18 @@ class DiscardTransport : public Transport {
     bool connected_ = false;
 };
 
+// No event loop runs here, so no moment ever comes: a keep-alive or a paced line that waits for
+// one simply waits, which is all an input of a few lines can see of them.
+class NeverDueTimer : public platform::Timer {
+  public:
+    void Start(std::int32_t, std::function<void()>) override { active_ = true; }
+    void Stop() override { active_ = false; }
+    bool Active() const override { return active_; }
+
+  private:
+    bool active_ = false;
+};
+
 // The reader never gets a line, so it never hands one over.
 class NoHandOver : public HandOver {
   public:
@@ -209,6 +224,8 @@ TIdIRC& Client() {
         auto* made = new TIdIRC([] { return std::make_shared<DiscardTransport>(); },
                                 std::make_shared<NoHandOver>());
         BindAll(*made);
+        made->SetClock([] { return std::make_unique<NeverDueTimer>(); },
+                       platform::SystemTickCount);
         made->SetNick("Parlomat");
         return made;
     }();
