@@ -50,7 +50,8 @@ std::unique_ptr<Reconnector> Robot::MakeReconnector(ReconnectClock clock) {
     hooks.profilePath = [this] {
         return profiles::ProfilePath(state_.BaseDir, state_.CurrentProfile);
     };
-    hooks.connect = [this] { ConnectWithProfile(); };
+    // A failed try is told in the reconnecting's own memo line.
+    hooks.connect = [this] { ConnectWithProfile(/*noteFailedConnect=*/false); };
     hooks.memo = [this](const std::string& line) { AppendMemoLine(line); };
     hooks.status = [this](const std::string& text) { frontEnd_.ShowReconnectStatus(text); };
     hooks.busy = [this](bool busy) {
@@ -91,11 +92,11 @@ void Robot::GoOnline() {
     reconnector_->Stop();
     frontEnd_.ClearMemo();
     frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
-    ConnectWithProfile();
+    ConnectWithProfile(/*noteFailedConnect=*/true);
     reconnector_->WentOnline();
 }
 
-void Robot::ConnectWithProfile() {
+void Robot::ConnectWithProfile(bool noteFailedConnect) {
     using profiles::Setting;
     // Each setting is read at the moment it is needed: an invalid port ends the handler after
     // the nick, the alternative nick and the host have been taken over.
@@ -112,8 +113,9 @@ void Robot::ConnectWithProfile() {
     try {
         IRCClient.ConnectToServer();
     } catch (const std::exception& error) {
-        frontEnd_.ShowErrorNote("*** Connecting to " + IRCClient.Host + " port " +
-                                std::to_string(IRCClient.Port) + " failed: " + error.what());
+        if (noteFailedConnect)
+            frontEnd_.ShowErrorNote("*** Connecting to " + IRCClient.Host + " port " +
+                                    std::to_string(IRCClient.Port) + " failed: " + error.what());
         throw;
     }
 }

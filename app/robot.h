@@ -97,8 +97,9 @@ class Robot : public ConversationHost {
     void IRCClientReaderEnded(const std::string& AReason);
     void IRCClientConnectionLost(const std::string& AReason);
     // Online's steps after the buttons: the client's settings from the profile, each read at the
-    // moment it is needed, then the connect. Every reconnect try runs them again.
-    void ConnectWithProfile();
+    // moment it is needed, then the connect. Every reconnect try runs them again. A failed
+    // connect is noted in the memo when asked for; it is raised in any case.
+    void ConnectWithProfile(bool noteFailedConnect);
     std::unique_ptr<Reconnector> MakeReconnector(ReconnectClock clock);
 
     AppState& state_;

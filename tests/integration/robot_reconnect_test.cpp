@@ -118,6 +118,9 @@ TEST(RobotReconnect, a_port_corrected_while_reconnecting_counts_from_the_next_tr
     EXPECT_TRUE(MemoHasLineStartingWith(
         rig, "*** Reconnected to 127.0.0.1 port " + std::to_string(rig.Port()) + " (try 2)"));
     EXPECT_TRUE(rig.ErrorBoxTexts().empty());  // a failed try shows no error box
+    // ... and is told in one memo line, not again as a failed connect of the operator's.
+    EXPECT_FALSE(MemoHasLineStartingWith(
+        rig, "*** Connecting to 127.0.0.1 port " + std::to_string(wrongPort) + " failed"));
 }
 
 TEST(RobotReconnect, offline_during_a_wait_sends_nothing_more_and_tries_no_more) {
