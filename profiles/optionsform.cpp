@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "platform/cp1252.h"
 #include "platform/error.h"
@@ -81,7 +82,6 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(640, 700);
 
     // Each group binds its controls to their settings as it makes them. The keyboard visits the
     // controls in the order they are made: group by group, in this order.
@@ -101,6 +101,9 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     connect(applyButton_, &QPushButton::clicked, this,
             [this] { platform::RunGuarded(this, [this] { ApplyButtonClick(); }); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { reject(); });
+    // As tall as its groups need: a fixed height below that squeezes the smaller groups (the
+    // radio buttons first) until they cannot be read.
+    setFixedSize(640, std::max(700, sizeHint().height()));
 }
 
 template <class Widget>

@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -301,6 +302,24 @@ TEST_F(OptionsFormTest, every_setting_has_exactly_one_control) {
         ASSERT_NE(widget, nullptr);
         EXPECT_TRUE(seen.insert(widget).second);
     }
+}
+
+// The dialog has a fixed size; a size below what its groups need squeezes the smaller ones (the
+// two radio buttons of "Sex" went first) until they can no longer be read.
+TEST_F(OptionsFormTest, every_group_and_control_gets_at_least_the_height_it_needs) {
+    WriteFile("");
+    Dialog().show();
+    QCoreApplication::processEvents();
+    int looked = 0;
+    for (QWidget* widget : Dialog().findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->objectName().isEmpty())
+            continue;
+        SCOPED_TRACE(widget->objectName().toStdString());
+        EXPECT_GE(widget->height(), widget->minimumSizeHint().height());
+        ++looked;
+    }
+    EXPECT_GT(looked, 30);  // the groups, their edits, boxes and buttons
+    Dialog().reject();
 }
 
 }  // namespace
