@@ -158,7 +158,6 @@ void Robot::AppendMemoLine(const std::string& line) {
     frontEnd_.AppendMemoLine(line);
 }
 
-
 void Robot::IRCClientSystem(std::int32_t ACmdCode) {
     const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
     if (ACmdCode == 376) {  // end of the message of the day: the greeting is over

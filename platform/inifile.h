@@ -9,7 +9,7 @@
 namespace platform {
 
 class IniFile {
-public:
+  public:
     explicit IniFile(std::string path);
 
     const std::string& Path() const { return path_; }
@@ -22,7 +22,7 @@ public:
     // section with the key at the end of the file; creates the file. Raises UnableToWrite(path).
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
 
-private:
+  private:
     std::string path_;
 };
 

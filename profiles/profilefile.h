@@ -17,14 +17,43 @@ inline constexpr const char* kDefaultServer = "irc.libera.chat";
 
 // The keys in the order in which the options dialog reads and writes them.
 enum class Setting {
-    NickName, Server, Port, RealName, Ident, CommandChannel,                    // IRC
-    Name, Location, Size, EyeColor, HairColor, Figure, Age, Sex, Hobbies,       // Person
-    CharTime,                                                                   // Misc
-    DebugMode, SaveUnknownReply,                                                // Debug
-    PasteQuerys,                                                                // Command
-    AutoReconnect, Encoding, SendBurst, SendInterval,                           // IRC: network
-    TLS, TLSVerify, TLSCAFile, SaslAccount, SaslWithoutTLS,                     // IRC: security
-    SpecificPatternsWin,                                                        // Misc
+    // IRC
+    NickName,
+    Server,
+    Port,
+    RealName,
+    Ident,
+    CommandChannel,
+    // Person
+    Name,
+    Location,
+    Size,
+    EyeColor,
+    HairColor,
+    Figure,
+    Age,
+    Sex,
+    Hobbies,
+    // Misc
+    CharTime,
+    // Debug
+    DebugMode,
+    SaveUnknownReply,
+    // Command
+    PasteQuerys,
+    // IRC: network
+    AutoReconnect,
+    Encoding,
+    SendBurst,
+    SendInterval,
+    // IRC: security
+    TLS,
+    TLSVerify,
+    TLSCAFile,
+    SaslAccount,
+    SaslWithoutTLS,
+    // Misc
+    SpecificPatternsWin,
 };
 
 struct SettingKey {
@@ -77,7 +106,7 @@ std::string ProfilePath(const std::string& baseDir, const std::string& name);
 // The loaded profile. Opening reads nothing: every Read goes to the file at that moment, so a
 // value saved elsewhere counts from the next read. A missing file gives every default.
 class Profile {
-public:
+  public:
     explicit Profile(std::string path) : ini_(std::move(path)) {}
     Profile(const std::string& baseDir, const std::string& name)
         : ini_(ProfilePath(baseDir, name)) {}
@@ -92,7 +121,7 @@ public:
     // Raises "Unable to write to %s" with the file's path.
     void Write(Setting setting, std::string_view value);
 
-private:
+  private:
     platform::IniFile ini_;
 };
 

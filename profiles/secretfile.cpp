@@ -53,7 +53,8 @@ std::string ReadSecret(const std::string& baseDir, const std::string& name) {
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
         throw platform::Error("The password file " + path +
                               " can be read by other users, so it is not used. Make it private "
-                              "with: chmod 600 " + path);
+                              "with: chmod 600 " +
+                              path);
     }
     std::string content;
     char buffer[512];

@@ -30,7 +30,8 @@ RobotRig::RobotRig(std::map<Setting, std::string> settings,
         }
         port_ = ergo_->Port();
     } else {
-        serverOptions.motd = true;  // the robot joins its command channel at the end of the greeting
+        // The robot joins its command channel at the end of the greeting.
+        serverOptions.motd = true;
         serverOptions_ = serverOptions;
         server_ = std::make_unique<testsupport::NgircdServer>(serverOptions_);
         if (!server_->Started()) {

@@ -1,8 +1,8 @@
 // The profile's INI file: what a read returns, where a write goes, and that nothing is cached.
 #include "platform/inifile.h"
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -84,14 +84,14 @@ TEST_F(SecretFileTest, a_file_others_can_read_or_write_is_refused_with_the_fix) 
         EXPECT_ERROR_MSG(ReadSecret(folder.Path(), "bot"),
                          "The password file " + Path() +
                              " can be read by other users, so it is not used. Make it private "
-                             "with: chmod 600 " + Path());
+                             "with: chmod 600 " +
+                             Path());
     }
 }
 
 TEST_F(SecretFileTest, a_missing_profiles_folder_is_reported_as_unable_to_write) {
     std::filesystem::remove_all(folder / "PROFILES");
-    EXPECT_ERROR_MSG(WriteSecret(folder.Path(), "bot", "pw"),
-                     "Unable to write to " + Path());
+    EXPECT_ERROR_MSG(WriteSecret(folder.Path(), "bot", "pw"), "Unable to write to " + Path());
 }
 
 }  // namespace

@@ -57,9 +57,7 @@ class ManualClock {
         std::uint32_t now = 0;
         std::uint64_t started = 0;
         std::vector<Entry*> running;
-        void Remove(Entry* entry) {
-            std::erase(running, entry);
-        }
+        void Remove(Entry* entry) { std::erase(running, entry); }
     };
     struct Entry {
         std::uint64_t deadline = 0;
