@@ -178,7 +178,8 @@ class DiscardTransport : public Transport {
         closed_.notify_all();
     }
     void WriteLine(const std::string& line) override {
-        if (line.size() > 510 || line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+        if (line.size() > 510 ||
+            line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
             __builtin_trap();
         Touch(line);
     }
@@ -224,8 +225,7 @@ TIdIRC& Client() {
         auto* made = new TIdIRC([] { return std::make_shared<DiscardTransport>(); },
                                 std::make_shared<NoHandOver>());
         BindAll(*made);
-        made->SetClock([] { return std::make_unique<NeverDueTimer>(); },
-                       platform::SystemTickCount);
+        made->SetClock([] { return std::make_unique<NeverDueTimer>(); }, platform::SystemTickCount);
         made->SetNick("Parlomat");
         return made;
     }();

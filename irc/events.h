@@ -168,8 +168,8 @@ struct TIdIRCEvents {
     TIdIRCOnList OnList;
     TIdIRCOnChannelUpdate OnChannelUpdate;
     TNotifyEvent OnDisconnected;  // the transport's notification at the end of CloseConnection
-    TIdIRCOnReaderEnded OnReaderEnded;  // ours: the reader ended (server close, error)
-    TIdIRCOnLineError OnLineError;      // ours: an error ended the handling of a received line
+    TIdIRCOnReaderEnded OnReaderEnded;    // ours: the reader ended (server close, error)
+    TIdIRCOnLineError OnLineError;        // ours: an error ended the handling of a received line
     TIdIRCOnOperatorNote OnOperatorNote;  // ours: a note for the operator (shown as "*** " + note)
     TIdIRCOnConnectionLost OnConnectionLost;  // ours: the connection ended unasked
     TIdIRCOnSendQueue OnSendQueue;            // ours: lines waiting for their turn to be sent

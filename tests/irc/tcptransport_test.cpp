@@ -357,11 +357,10 @@ constexpr const char* kNoIsolation =
 // The address is looked up by the machine's own name; here the name is in the hosts file only,
 // so the answer is known and the lookup never leaves the machine.
 TEST(TcpTransport, the_local_address_is_the_first_ipv4_address_of_the_host_name) {
-    const int status =
-        RunWithIsolatedNames("parlo-local-test", "127.0.1.7 parlo-local-test\n", [] {
-            TcpTransport transport(5000);
-            return transport.LocalAddress() == "127.0.1.7" ? 0 : 1;
-        });
+    const int status = RunWithIsolatedNames("parlo-local-test", "127.0.1.7 parlo-local-test\n", [] {
+        TcpTransport transport(5000);
+        return transport.LocalAddress() == "127.0.1.7" ? 0 : 1;
+    });
     if (status == 77)
         GTEST_SKIP() << kNoIsolation;
     EXPECT_EQ(status, 0);
