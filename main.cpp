@@ -12,7 +12,7 @@
 #include "app/headless.h"
 #include "app/program.h"
 #include "app/workingfolder.h"
-#include "platform/cp1252.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -22,11 +22,6 @@ QStringList Arguments(int argc, char* argv[]) {
         arguments << QString::fromLocal8Bit(argv[i]);
     }
     return arguments;
-}
-
-// Texts built from a profile name are Windows-1252 bytes; the terminal reads UTF-8.
-std::string Utf8(const std::string& cp1252) {
-    return platform::FromCp1252(cp1252).toStdString();
 }
 
 int RunWindows(int argc, char* argv[], const app::CommandLine& commandLine) {
@@ -77,7 +72,8 @@ int main(int argc, char* argv[]) {
         const std::string baseDir = std::filesystem::current_path().string() + "/";
         const std::string problem = app::StartProfileProblem(baseDir, commandLine.profile);
         if (!problem.empty()) {
-            std::cerr << "parlom4t: " << Utf8(problem) << "\n";
+            // Texts built from a profile name are Windows-1252 bytes; the terminal reads UTF-8.
+            std::cerr << "parlom4t: " << platform::Cp1252ToUtf8(problem) << "\n";
             return 2;
         }
     }

@@ -3,32 +3,25 @@
 
 #include <utility>
 
-#include "platform/cp1252.h"
 #include "platform/errorbox.h"
+#include "platform/utf8.h"
 
 namespace app {
-namespace {
-
-std::string Utf8(const std::string& cp1252) {
-    return platform::FromCp1252(cp1252).toStdString();
-}
-
-}  // namespace
 
 ConsoleFrontEnd::ConsoleFrontEnd(std::ostream& out, std::ostream& err,
                                  std::function<std::string()> now)
     : out_(out), err_(err), now_(std::move(now)) {}
 
 void ConsoleFrontEnd::ShowError(const std::string& message) {
-    err_ << Utf8(platform::ErrorBoxText(message)) << std::endl;
+    err_ << platform::Cp1252ToUtf8(platform::ErrorBoxText(message)) << std::endl;
 }
 
 void ConsoleFrontEnd::AppendMemoLine(const std::string& line) {
-    out_ << '[' << now_() << "] " << Utf8(line) << std::endl;
+    out_ << '[' << now_() << "] " << platform::Cp1252ToUtf8(line) << std::endl;
 }
 
 void ConsoleFrontEnd::ShowErrorNote(const std::string& note) {
-    err_ << Utf8(note) << std::endl;
+    err_ << platform::Cp1252ToUtf8(note) << std::endl;
 }
 
 }  // namespace app

@@ -1,6 +1,5 @@
 // TIdIRC's connection: connect and register, close, the one writer SendRaw with the senders that
 // format lines for it, and the main-thread side of the reader (each received line, its end).
-#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -10,6 +9,7 @@
 #include "irc/keepalive.h"
 #include "irc/readthread.h"
 #include "irc/transport.h"
+#include "platform/asciicase.h"
 
 namespace irc {
 
@@ -31,13 +31,6 @@ std::string_view FirstLineOf(std::string_view text) {
     return end == std::string_view::npos ? text : text.substr(0, end);
 }
 
-bool SameCommand(std::string_view word, std::string_view command) {
-    return word.size() == command.size() &&
-           std::equal(word.begin(), word.end(), command.begin(), [](char a, char b) {
-               return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
-           });
-}
-
 std::string_view CommandWord(std::string_view line) {
     return line.substr(0, line.find(' '));
 }
@@ -46,8 +39,8 @@ std::string_view CommandWord(std::string_view line) {
 // long queue makes one side give the connection up, and a quit that waits keeps the operator
 // waiting for nothing (the lines behind it are dropped anyway).
 bool GoesAheadOfQueue(std::string_view command) {
-    return SameCommand(command, "PONG") || SameCommand(command, "PING") ||
-           SameCommand(command, "QUIT");
+    return platform::SameNameAscii(command, "PONG") || platform::SameNameAscii(command, "PING") ||
+           platform::SameNameAscii(command, "QUIT");
 }
 
 }  // namespace
@@ -150,7 +143,7 @@ void TIdIRC::SendRaw(const std::string& Line) {
     // Before the welcome the server reads nothing but registration, and it lets a client in only
     // when that comes quickly; while closing nothing is paced any more.
     if (state_ != stOnline || GoesAheadOfQueue(command)) {
-        if (SameCommand(command, "QUIT"))
+        if (platform::SameNameAscii(command, "QUIT"))
             DropQueuedLines();
         WriteLineNow(sent);
         return;
