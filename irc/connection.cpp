@@ -82,7 +82,7 @@ void TIdIRC::ConnectToServer() {
     StartKeepAlive();
 
     try {
-        Raise(Events.OnConnect, *this);
+        CallWhenBound(Events.OnConnect, *this);
         if (IsConnected()) {
             ReadSettings settings;
             settings.limits.maxLineLength = MaxLineLength;
@@ -120,19 +120,19 @@ void TIdIRC::CloseConnection(bool Force) {
     }
     keepAlive_.reset();
     SetState(stDisconnecting);
-    Raise(Events.OnDisconnect, *this);
+    CallWhenBound(Events.OnDisconnect, *this);
     if (readerThread_)
         readerThread_->Stop();
     if (transport_)
         transport_->Close();
     DropQueuedLines();
     SetState(stDisconnected);
-    Raise(Events.OnDisconnected, *this);
+    CallWhenBound(Events.OnDisconnected, *this);
 }
 
 void TIdIRC::SendRaw(const std::string& Line) {
     if (!IsConnected()) {
-        Raise(Events.OnError, *this, static_cast<TIdIRCUser*>(nullptr), std::string(),
+        CallWhenBound(Events.OnError, *this, static_cast<TIdIRCUser*>(nullptr), std::string(),
               std::string("Not connected to server."));
         return;
     }
@@ -157,7 +157,7 @@ void TIdIRC::WriteLineNow(const std::string& line) {
         throw platform::Error("Not connected to server.");
     transport_->WriteLine(line);
     // What the owner shows or logs of a sent line never holds the login password.
-    Raise(Events.OnSend, *this, ShownLine(line));
+    CallWhenBound(Events.OnSend, *this, ShownLine(line));
 }
 
 void TIdIRC::DropQueuedLines() {
@@ -167,7 +167,7 @@ void TIdIRC::DropQueuedLines() {
 void TIdIRC::NoteUnsentLines(std::size_t count) {
     if (count == 0)
         return;
-    Raise(
+    CallWhenBound(
         Events.OnOperatorNote, *this,
         std::to_string(count) + (count == 1 ? " queued line not sent" : " queued lines not sent"));
 }
@@ -259,10 +259,10 @@ void TIdIRC::ProcessReceivedLine(const std::string& line) {
     // An error ends the handling of this line only; the owner hears of it before the reader
     // goes on with the next line.
     try {
-        Raise(Events.OnReceive, *this, line);
+        CallWhenBound(Events.OnReceive, *this, line);
         DispatchLine();
     } catch (const std::exception& error) {
-        Raise(Events.OnLineError, *this, std::string(error.what()));
+        CallWhenBound(Events.OnLineError, *this, std::string(error.what()));
         throw;
     }
 }
@@ -277,12 +277,12 @@ void TIdIRC::ReaderEnded(const TIdIRCReadThread* reader, const std::string& reas
         return;
     // Nothing more is read on this connection, so there is nothing left to watch.
     keepAlive_.reset();
-    Raise(Events.OnReaderEnded, *this, reason);
+    CallWhenBound(Events.OnReaderEnded, *this, reason);
     // A lost connection takes the queued lines with it. A reader that ended on a line too long
     // leaves the connection open, and the queue goes on sending.
     if (!IsConnected())
         DropQueuedLines();
-    Raise(Events.OnConnectionLost, *this, reason);
+    CallWhenBound(Events.OnConnectionLost, *this, reason);
 }
 
 void TIdIRC::StartKeepAlive() {
@@ -303,9 +303,9 @@ void TIdIRC::SendKeepAlivePing() {
 }
 
 void TIdIRC::GiveUpConnection(const std::string& note) {
-    Raise(Events.OnOperatorNote, *this, note);
+    CallWhenBound(Events.OnOperatorNote, *this, note);
     CloseConnection(true);
-    Raise(Events.OnConnectionLost, *this, note);
+    CallWhenBound(Events.OnConnectionLost, *this, note);
 }
 
 }  // namespace irc

@@ -74,13 +74,13 @@ void HandleJoin(TIdIRC& client, TIdIRCUser* user) {
         TIdIRCChannel* channel = client.Channels.Add(name);
         channel->Active = true;
         client.SendMode(name, std::string(), std::string());  // asks the server for its modes
-        Raise(client.Events.OnJoined, client, channel);
+        CallWhenBound(client.Events.OnJoined, client, channel);
         return;
     }
     TIdIRCChannel* channel = client.Channels.Find(name);
     if (channel != nullptr)
         channel->MemberJoined(user);
-    Raise(client.Events.OnJoin, client, user, channel);
+    CallWhenBound(client.Events.OnJoin, client, user, channel);
 }
 
 void HandlePart(TIdIRC& client, TIdIRCUser* user) {
@@ -92,13 +92,13 @@ void HandlePart(TIdIRC& client, TIdIRCUser* user) {
             channel->Active = false;
             channel->LeaveReason = lrParted;
         }
-        Raise(client.Events.OnParted, client, channel);
+        CallWhenBound(client.Events.OnParted, client, channel);
         client.Channels.Remove(name);
         return;
     }
     if (channel != nullptr)
         channel->MemberParted(user);
-    Raise(client.Events.OnPart, client, user, channel);
+    CallWhenBound(client.Events.OnPart, client, user, channel);
 }
 
 void HandleKick(TIdIRC& client, TIdIRCUser* user) {
@@ -112,13 +112,13 @@ void HandleKick(TIdIRC& client, TIdIRCUser* user) {
             channel->Active = false;
             channel->LeaveReason = lrKicked;
         }
-        Raise(client.Events.OnKicked, client, user, channel);
+        CallWhenBound(client.Events.OnKicked, client, user, channel);
         client.Channels.Remove(name);
         return;
     }
     UserHold victim(client.Users, victimNick, std::string_view());
     victim.get()->Reason = reason;
-    Raise(client.Events.OnKick, client, user, victim.get(), channel);
+    CallWhenBound(client.Events.OnKick, client, user, victim.get(), channel);
     if (channel != nullptr && victim.TablesKept())
         channel->MemberKicked(victim.get());
 }
@@ -145,9 +145,9 @@ void HandleMode(TIdIRC& client, TIdIRCUser* /*user*/) {
     }
     if (target != client.CurrentNick)
         return;  // another user's modes are none of our business
-    Raise(client.Events.OnUserMode, client, modeString);
+    CallWhenBound(client.Events.OnUserMode, client, modeString);
     if (ApplyUserModes(client, modeString))
-        Raise(client.Events.OnUserModeChanged, client);
+        CallWhenBound(client.Events.OnUserModeChanged, client);
 }
 
 void HandleNick(TIdIRC& client, TIdIRCUser* user) {
@@ -156,9 +156,9 @@ void HandleNick(TIdIRC& client, TIdIRCUser* user) {
     if (client.SenderNick == client.CurrentNick) {
         std::string old = std::move(client.CurrentNick);
         client.CurrentNick = newNick;
-        Raise(client.Events.OnNickChanged, client, old);
+        CallWhenBound(client.Events.OnNickChanged, client, old);
     } else {
-        Raise(client.Events.OnNickChange, client, user, newNick);
+        CallWhenBound(client.Events.OnNickChange, client, user, newNick);
     }
     if (!watch.TablesKept())
         return;
@@ -169,26 +169,26 @@ void HandleNick(TIdIRC& client, TIdIRCUser* user) {
 void HandleQuit(TIdIRC& client, TIdIRCUser* user) {
     const TableWatch watch(client.Users);
     user->Reason = Param(client, 1);
-    Raise(client.Events.OnQuit, client, user);
+    CallWhenBound(client.Events.OnQuit, client, user);
     if (watch.TablesKept())
         client.Channels.UserQuit(user);
 }
 
 void HandleInvite(TIdIRC& client, TIdIRCUser* user) {
-    Raise(client.Events.OnInvite, client, user, Param(client, 2));
+    CallWhenBound(client.Events.OnInvite, client, user, Param(client, 2));
 }
 
 void HandleKill(TIdIRC& client, TIdIRCUser* user) {
-    Raise(client.Events.OnKill, client, user, Param(client, 1), Param(client, 2));
+    CallWhenBound(client.Events.OnKill, client, user, Param(client, 1), Param(client, 2));
 }
 
 void HandlePing(TIdIRC& client, TIdIRCUser* /*user*/) {
     client.SendRaw("PONG :" + Param(client, 1));
-    Raise(client.Events.OnPingPong, client);
+    CallWhenBound(client.Events.OnPingPong, client);
 }
 
 void HandleWallops(TIdIRC& client, TIdIRCUser* user) {
-    Raise(client.Events.OnWallops, client, user, Param(client, 1));
+    CallWhenBound(client.Events.OnWallops, client, user, Param(client, 1));
 }
 
 void HandleTopic(TIdIRC& client, TIdIRCUser* user) {
@@ -197,7 +197,7 @@ void HandleTopic(TIdIRC& client, TIdIRCUser* user) {
         return;
     const std::string& topic = Param(client, 2);
     channel->SetTopic(topic);
-    Raise(client.Events.OnTopic, client, user, channel, channel->Name, topic);
+    CallWhenBound(client.Events.OnTopic, client, user, channel, channel->Name, topic);
 }
 
 using CommandHandler = void (*)(TIdIRC&, TIdIRCUser*);
@@ -334,7 +334,7 @@ void TIdIRC::DispatchLine() {
     }
     const int index = LookupCommand();
     if (index < 0) {
-        Raise(Events.OnUnknownCommand, *this, user, LineCommand, LineContent);
+        CallWhenBound(Events.OnUnknownCommand, *this, user, LineCommand, LineContent);
         return;
     }
     kCommandTable[static_cast<std::size_t>(index)].handler(*this, user);

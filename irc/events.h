@@ -1,5 +1,5 @@
-// Every event of the IRC client in one place. Each is an optional callback: Raise() skips an
-// event that has no handler. In/out parameters are passed by reference.
+// Every event of the IRC client in one place. Each is an optional callback, skipped when it has no
+// handler. In/out parameters are passed by reference.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 
 #include "irc/channels.h"
 #include "irc/users.h"
+#include "platform/callwhenbound.h"
 
 namespace irc {
 
@@ -105,12 +106,8 @@ using TIdIRCOnConnectionLost = std::function<void(TIdIRC& Sender, const std::str
 // Ours: the number of lines waiting in the outgoing queue for their turn changed.
 using TIdIRCOnSendQueue = std::function<void(TIdIRC& Sender, std::size_t AWaiting)>;
 
-// Calls a handler only when one is bound.
-template <typename Handler, typename... Args>
-void Raise(const Handler& handler, Args&&... args) {
-    if (handler)
-        handler(std::forward<Args>(args)...);
-}
+// Events are raised with platform::CallWhenBound, which skips one that has no handler.
+using platform::CallWhenBound;
 
 // The events in their order of declaration.
 struct TIdIRCEvents {

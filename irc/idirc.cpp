@@ -35,7 +35,7 @@ TIdIRC::TIdIRC(TransportFactory makeTransport, std::shared_ptr<HandOver> handOve
     SendQueue::Hooks hooks;
     hooks.write = [this](const std::string& line) { WriteLineNow(line); };
     hooks.waitingChanged = [this](std::size_t waiting) {
-        Raise(Events.OnSendQueue, *this, waiting);
+        CallWhenBound(Events.OnSendQueue, *this, waiting);
     };
     hooks.writeFailed = [this](std::size_t lost) { NoteUnsentLines(lost); };
     sendQueue_ = std::make_unique<SendQueue>(timers_, ticks_, std::move(hooks));
@@ -116,7 +116,7 @@ void TIdIRC::SetState(ConnectionState value) {
     if (value == state_)
         return;
     state_ = value;
-    Raise(Events.OnStateChange, *this);
+    CallWhenBound(Events.OnStateChange, *this);
 }
 
 }  // namespace irc

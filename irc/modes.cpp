@@ -75,7 +75,7 @@ void ApplyChannelModes(TIdIRC& client, std::string_view channelName, std::string
                 break;
             case 'b': {
                 const std::string& mask = take();
-                Raise(plus ? client.Events.OnBan : client.Events.OnUnban, client, setter, channel,
+                CallWhenBound(plus ? client.Events.OnBan : client.Events.OnUnban, client, setter, channel,
                       mask);
                 if (!watch.TablesKept())
                     return;
@@ -87,7 +87,7 @@ void ApplyChannelModes(TIdIRC& client, std::string_view channelName, std::string
                 const bool op = letter == 'o';
                 const auto& event = op ? (plus ? client.Events.OnOp : client.Events.OnDeop)
                                        : (plus ? client.Events.OnVoice : client.Events.OnDevoice);
-                Raise(event, client, setter, channel, target);
+                CallWhenBound(event, client, setter, channel, target);
                 if (!watch.TablesKept())
                     return;
                 if (op) {

@@ -81,17 +81,17 @@ void MotdStarts(TIdIRC& client, TIdIRCUser*) {
 
 void AwayReply(TIdIRC& client, TIdIRCUser* user) {
     user->Reason = Param(client, 3);
-    Raise(client.Events.OnAway, client, user);
+    CallWhenBound(client.Events.OnAway, client, user);
 }
 
 void UnAway(TIdIRC& client, TIdIRCUser*) {
     client.Away = false;
-    Raise(client.Events.OnUnAway, client, Param(client, 2));
+    CallWhenBound(client.Events.OnUnAway, client, Param(client, 2));
 }
 
 void NowAway(TIdIRC& client, TIdIRCUser*) {
     client.Away = true;
-    Raise(client.Events.OnNowAway, client, Param(client, 2));
+    CallWhenBound(client.Events.OnNowAway, client, Param(client, 2));
 }
 
 // Channel lists come as 321, many 322, 323; the host gets the growing buffer in batches of 40,
@@ -116,7 +116,7 @@ void ListEntry(TIdIRC& client, TIdIRCUser*) {
 }
 
 void ListEnds(TIdIRC& client, TIdIRCUser*) {
-    Raise(client.Events.OnList, client, client.ListBuffer, client.ListPosition, true);
+    CallWhenBound(client.Events.OnList, client, client.ListBuffer, client.ListPosition, true);
     client.ListBuffer.clear();
     client.ListPosition = 0;
 }
@@ -140,18 +140,18 @@ void NoTopic(TIdIRC& client, TIdIRCUser*) {
     if (channel == nullptr)
         return;
     channel->SetTopic({});
-    Raise(client.Events.OnNoTopic, client, channel, Param(client, 3));
+    CallWhenBound(client.Events.OnNoTopic, client, channel, Param(client, 3));
 }
 
 void TopicReply(TIdIRC& client, TIdIRCUser* user) {
     TIdIRCChannel* channel = client.Channels.Find(Param(client, 2));
     if (channel != nullptr)
         channel->SetTopic(Param(client, 3));
-    Raise(client.Events.OnTopic, client, user, channel, Param(client, 2), Param(client, 3));
+    CallWhenBound(client.Events.OnTopic, client, user, channel, Param(client, 2), Param(client, 3));
 }
 
 void Inviting(TIdIRC& client, TIdIRCUser*) {
-    Raise(client.Events.OnInviting, client, Param(client, 2), Param(client, 3));
+    CallWhenBound(client.Events.OnInviting, client, Param(client, 2), Param(client, 3));
 }
 
 // 353: the entries of a names list, split at every blank ("@" and "+" mark operators and
@@ -189,7 +189,7 @@ void Links(TIdIRC& client, TIdIRCUser*) {
 }
 
 void ErrorReply(TIdIRC& client, TIdIRCUser* user) {
-    Raise(client.Events.OnError, client, user, client.LineCommand, client.LineContent);
+    CallWhenBound(client.Events.OnError, client, user, client.LineCommand, client.LineContent);
 }
 
 void NickRefused(TIdIRC& client, TIdIRCUser* user) {
@@ -316,7 +316,7 @@ constexpr std::array<std::uint8_t, 1000> kRowIndex = MakeRowIndex();
 void HandleNumeric(TIdIRC& client, TIdIRCUser* user, std::int32_t code) {
     const int r = (code >= 0 && code < 1000) ? kRowIndex[static_cast<std::size_t>(code)] : kNoRow;
     if (r == kNoRow) {
-        Raise(client.Events.OnUnknownCommand, client, user, client.LineCommand, client.LineContent);
+        CallWhenBound(client.Events.OnUnknownCommand, client, user, client.LineCommand, client.LineContent);
         return;
     }
     const NumericRow& row = kNumerics[r];

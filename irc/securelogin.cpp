@@ -12,13 +12,13 @@ std::string TIdIRC::BeginLogin() {
     if (SaslAccount.empty())
         return {};
     if (SaslPassword.empty()) {
-        Raise(Events.OnOperatorNote, *this,
+        CallWhenBound(Events.OnOperatorNote, *this,
               "No password is saved for the SASL account " + SaslAccount + ": not logged in");
         return {};
     }
     // The password would cross the network readable by anyone on the way.
     if (transport_->TlsProtocol().empty() && !SaslWithoutTLS) {
-        Raise(Events.OnOperatorNote, *this,
+        CallWhenBound(Events.OnOperatorNote, *this,
               std::string("The SASL password is not sent over a connection without TLS: not "
                           "logged in (use TLS, or allow login without TLS)"));
         return {};
@@ -30,7 +30,7 @@ void TIdIRC::FollowLogin() {
     const std::span<const std::string> params = std::span<const std::string>(Tokens).subspan(2);
     const CapNegotiation::Reply reply = negotiation_.OnLine(LineCommand, params);
     for (const std::string& note : reply.notes)
-        Raise(Events.OnOperatorNote, *this, note);
+        CallWhenBound(Events.OnOperatorNote, *this, note);
     for (const std::string& line : reply.send)
         SendRaw(line);
     if (LineCommand != "001")
@@ -39,11 +39,11 @@ void TIdIRC::FollowLogin() {
     // A profile that asks for neither TLS nor a login connects as it always did, quietly.
     if (protocol.empty() && SaslAccount.empty())
         return;
-    Raise(Events.OnOperatorNote, *this,
+    CallWhenBound(Events.OnOperatorNote, *this,
           protocol.empty() ? std::string("Connected without TLS")
                            : "Connected with TLS (" + protocol + ")");
     if (!negotiation_.LoggedInAs().empty())
-        Raise(Events.OnOperatorNote, *this, "Logged in as " + negotiation_.LoggedInAs());
+        CallWhenBound(Events.OnOperatorNote, *this, "Logged in as " + negotiation_.LoggedInAs());
 }
 
 }  // namespace irc

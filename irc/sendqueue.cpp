@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/callwhenbound.h"
+
 namespace irc {
 namespace {
 
@@ -121,8 +123,7 @@ void SendQueue::SendDueFromTimer() {
         lines_.clear();
         pacer_.Reset();
         NotifyWaiting();
-        if (hooks_.writeFailed)
-            hooks_.writeFailed(lost);
+        platform::CallWhenBound(hooks_.writeFailed, lost);
         return;
     }
     NotifyWaiting();
@@ -132,8 +133,7 @@ void SendQueue::NotifyWaiting() {
     if (lines_.size() == notifiedWaiting_)
         return;
     notifiedWaiting_ = lines_.size();
-    if (hooks_.waitingChanged)
-        hooks_.waitingChanged(notifiedWaiting_);
+    platform::CallWhenBound(hooks_.waitingChanged, notifiedWaiting_);
 }
 
 }  // namespace irc

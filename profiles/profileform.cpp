@@ -13,6 +13,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/callwhenbound.h"
 #include "platform/cp1252.h"
 #include "platform/error.h"
 #include "platform/messageboxes.h"
@@ -135,9 +136,7 @@ std::string TProfileForm::ProfileDir() const {
 }
 
 void TProfileForm::SetStatus(const std::string& text) {
-    if (hooks_.SetStatusText) {
-        hooks_.SetStatusText(text);
-    }
+    platform::CallWhenBound(hooks_.SetStatusText, text);
 }
 
 void TProfileForm::showEvent(QShowEvent* event) {
@@ -219,9 +218,7 @@ void TProfileForm::LoadProfile(const std::string& name) {
 
 void TProfileForm::Loaded() {
     // After the dialog closed: a profile that cannot be remembered is loaded all the same.
-    if (hooks_.ProfileLoaded) {
-        hooks_.ProfileLoaded(currentProfile_);
-    }
+    platform::CallWhenBound(hooks_.ProfileLoaded, currentProfile_);
 }
 
 void TProfileForm::DeleteButtonClick() {
@@ -243,9 +240,7 @@ void TProfileForm::DeleteButtonClick() {
 }
 
 void TProfileForm::FormClose() {
-    if (hooks_.EnableOnlineAndOptions) {
-        hooks_.EnableOnlineAndOptions(!currentProfile_.empty());
-    }
+    platform::CallWhenBound(hooks_.EnableOnlineAndOptions, !currentProfile_.empty());
 }
 
 void TProfileForm::done(int result) {
