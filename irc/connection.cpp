@@ -133,7 +133,7 @@ void TIdIRC::CloseConnection(bool Force) {
 void TIdIRC::SendRaw(const std::string& Line) {
     if (!IsConnected()) {
         CallWhenBound(Events.OnError, *this, static_cast<TIdIRCUser*>(nullptr), std::string(),
-              std::string("Not connected to server."));
+                      std::string("Not connected to server."));
         return;
     }
     std::string_view line = FirstLineOf(Line);

@@ -75,8 +75,8 @@ void ApplyChannelModes(TIdIRC& client, std::string_view channelName, std::string
                 break;
             case 'b': {
                 const std::string& mask = take();
-                CallWhenBound(plus ? client.Events.OnBan : client.Events.OnUnban, client, setter, channel,
-                      mask);
+                CallWhenBound(plus ? client.Events.OnBan : client.Events.OnUnban, client, setter,
+                              channel, mask);
                 if (!watch.TablesKept())
                     return;
                 break;

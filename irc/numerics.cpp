@@ -316,7 +316,8 @@ constexpr std::array<std::uint8_t, 1000> kRowIndex = MakeRowIndex();
 void HandleNumeric(TIdIRC& client, TIdIRCUser* user, std::int32_t code) {
     const int r = (code >= 0 && code < 1000) ? kRowIndex[static_cast<std::size_t>(code)] : kNoRow;
     if (r == kNoRow) {
-        CallWhenBound(client.Events.OnUnknownCommand, client, user, client.LineCommand, client.LineContent);
+        CallWhenBound(client.Events.OnUnknownCommand, client, user, client.LineCommand,
+                      client.LineContent);
         return;
     }
     const NumericRow& row = kNumerics[r];

@@ -12,15 +12,17 @@ std::string TIdIRC::BeginLogin() {
     if (SaslAccount.empty())
         return {};
     if (SaslPassword.empty()) {
-        CallWhenBound(Events.OnOperatorNote, *this,
-              "No password is saved for the SASL account " + SaslAccount + ": not logged in");
+        CallWhenBound(
+            Events.OnOperatorNote, *this,
+            "No password is saved for the SASL account " + SaslAccount + ": not logged in");
         return {};
     }
     // The password would cross the network readable by anyone on the way.
     if (transport_->TlsProtocol().empty() && !SaslWithoutTLS) {
-        CallWhenBound(Events.OnOperatorNote, *this,
-              std::string("The SASL password is not sent over a connection without TLS: not "
-                          "logged in (use TLS, or allow login without TLS)"));
+        CallWhenBound(
+            Events.OnOperatorNote, *this,
+            std::string("The SASL password is not sent over a connection without TLS: not "
+                        "logged in (use TLS, or allow login without TLS)"));
         return {};
     }
     return negotiation_.Begin(SaslAccount, SaslPassword);
@@ -40,8 +42,8 @@ void TIdIRC::FollowLogin() {
     if (protocol.empty() && SaslAccount.empty())
         return;
     CallWhenBound(Events.OnOperatorNote, *this,
-          protocol.empty() ? std::string("Connected without TLS")
-                           : "Connected with TLS (" + protocol + ")");
+                  protocol.empty() ? std::string("Connected without TLS")
+                                   : "Connected with TLS (" + protocol + ")");
     if (!negotiation_.LoggedInAs().empty())
         CallWhenBound(Events.OnOperatorNote, *this, "Logged in as " + negotiation_.LoggedInAs());
 }
