@@ -9,7 +9,7 @@
 #include "platform/cp1252.h"
 #include "platform/errorbox.h"
 #include "profiles/profilefile.h"
-#include "profiles/profileform.h"
+#include "profiles/profilestore.h"
 
 #ifndef PARLO_VERSION
 #error "PARLO_VERSION is set by the build from the project's version"

@@ -2,30 +2,20 @@
 // they are turned into Unicode only to be shown.
 #include "profiles/profileform.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <cerrno>
-#include <memory>
 #include <utility>
 
 #include "platform/callwhenbound.h"
 #include "platform/cp1252.h"
-#include "platform/error.h"
 #include "platform/messageboxes.h"
-#include "platform/textfile.h"
-#include "profiles/profilefile.h"
+#include "profiles/profilestore.h"
 
 namespace profiles {
 namespace {
 
 constexpr const char* kPlaceholder = "No profiles found...";
-constexpr const char* kExtension = ".ini";
-constexpr std::size_t kExtensionLength = 4;
 
 // Keeps the list in alphabetical order without regard to case.
 class ProfileListItem : public QListWidgetItem {
@@ -36,45 +26,7 @@ class ProfileListItem : public QListWidgetItem {
     }
 };
 
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool IsFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
-bool EndsWithExtension(const std::string& name) {
-    return name.size() >= kExtensionLength &&
-           name.compare(name.size() - kExtensionLength, kExtensionLength, kExtension) == 0;
-}
-
-// Every entry matching "*.ini", hidden ones and directories included.
-std::vector<std::string> ProfileEntries(const std::string& dir) {
-    std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(dir.c_str()), &::closedir);
-    if (!handle) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(handle.get())) {
-        const std::string name = entry->d_name;
-        if (EndsWithExtension(name)) {
-            names.push_back(name);
-        }
-    }
-    return names;
-}
-
 }  // namespace
-
-void CheckProfileName(const std::string& name) {
-    if (name == "." || name == ".." || name.find('/') != std::string::npos ||
-        name.find('\0') != std::string::npos) {
-        throw platform::Error("Invalid filename");
-    }
-}
 
 TProfileForm::TProfileForm(std::string& currentProfile, const std::string& baseDir,
                            ProfileFormHooks hooks, QWidget* parent)
@@ -131,10 +83,6 @@ std::string TProfileForm::EditedName() const {
     return platform::ToCp1252(profileEdit_->text());
 }
 
-std::string TProfileForm::ProfileDir() const {
-    return baseDir_ + "PROFILES";
-}
-
 void TProfileForm::SetStatus(const std::string& text) {
     platform::CallWhenBound(hooks_.SetStatusText, text);
 }
@@ -147,13 +95,9 @@ void TProfileForm::showEvent(QShowEvent* event) {
 void TProfileForm::ListProfiles() {
     profileListBox_->clear();
     profileEdit_->clear();
-    const std::string dir = ProfileDir();
-    if (IsDirectory(dir)) {
-        for (const std::string& name : ProfileEntries(dir)) {
-            profileListBox_->setEnabled(true);
-            const std::string profile = name.substr(0, name.size() - kExtensionLength);
-            profileListBox_->addItem(new ProfileListItem(platform::FromCp1252(profile)));
-        }
+    for (const std::string& profile : profiles::ListProfiles(baseDir_)) {
+        profileListBox_->setEnabled(true);
+        profileListBox_->addItem(new ProfileListItem(platform::FromCp1252(profile)));
     }
     if (profileListBox_->count() == 0) {
         profileListBox_->addItem(new ProfileListItem(QString::fromLatin1(kPlaceholder)));
@@ -181,10 +125,7 @@ void TProfileForm::ProfileEditChange() {
 void TProfileForm::CreateButtonClick() {
     const std::string name = EditedName();
     CheckProfileName(name);
-    const std::string dir = ProfileDir();
-    if (!IsDirectory(dir) && ::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
-        throw platform::FromErrno(errno);
-    }
+    MakeProfileFolder(baseDir_);
     const QString typed = profileEdit_->text().toLower();
     for (int i = 0; i < profileListBox_->count(); ++i) {
         if (profileListBox_->item(i)->text().toLower() != typed) {
@@ -195,9 +136,7 @@ void TProfileForm::CreateButtonClick() {
             return;
         }
     }
-    // A new empty file, or the existing one cut to nothing: every setting is back at its default.
-    platform::TextWriter file(ProfilePath(baseDir_, name), platform::TextWriter::Mode::Create);
-    file.Close();
+    CreateProfile(baseDir_, name);
     currentProfile_ = name;
     SetStatus("Profile: " + currentProfile_);
     accept();
@@ -223,9 +162,7 @@ void TProfileForm::Loaded() {
 
 void TProfileForm::DeleteButtonClick() {
     const std::string name = EditedName();
-    CheckProfileName(name);
-    const std::string path = ProfilePath(baseDir_, name);
-    if (!IsFile(path)) {
+    if (!ProfileExists(baseDir_, name)) {
         platform::ShowMessage(this, "Error", "The Profile does not exist.");
         return;
     }
@@ -233,7 +170,8 @@ void TProfileForm::DeleteButtonClick() {
     if (!platform::AskYesNo(this, "Delete profile", "Delete profile " + name + "?")) {
         return;
     }
-    ::unlink(path.c_str());  // a failed deletion is not reported; the list shows what is left
+    DeleteProfile(baseDir_,
+                  name);  // a failed deletion is not reported; the list shows what is left
     ListProfiles();
     currentProfile_.clear();
     SetStatus("Profile: [none]");

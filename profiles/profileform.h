@@ -1,5 +1,6 @@
 // The profile dialog: lists the profiles and creates (empty), loads or deletes one; loading or
-// creating sets the loaded profile's name.
+// creating sets the loaded profile's name. What it does to the files is the profile store's
+// (profilestore.h); the dialog adds the questions, the list and the status.
 #pragma once
 
 #include <QDialog>
@@ -55,7 +56,6 @@ class TProfileForm : public QDialog {
     void FormClose();
 
     std::string EditedName() const;  // the edit's text as Windows-1252 bytes
-    std::string ProfileDir() const;
     void SetStatus(const std::string& text);
     void Loaded();
 
@@ -70,9 +70,5 @@ class TProfileForm : public QDialog {
     QPushButton* deleteButton_;
     QPushButton* cancelButton_;
 };
-
-// Raises "Invalid filename" for a name that would not stay a plain file in the profile folder:
-// one holding "/" or NUL, or the names "." and "..".
-void CheckProfileName(const std::string& name);
 
 }  // namespace profiles
