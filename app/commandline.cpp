@@ -8,12 +8,9 @@
 
 #include "platform/cp1252.h"
 #include "platform/errorbox.h"
+#include "platform/version.h"
 #include "profiles/profilefile.h"
 #include "profiles/profilestore.h"
-
-#ifndef PARLO_VERSION
-#error "PARLO_VERSION is set by the build from the project's version"
-#endif
 
 namespace app {
 namespace {

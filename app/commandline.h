@@ -23,10 +23,10 @@ CommandLine ParseCommandLine(const QStringList& arguments);
 
 // The usage text shown by --help and after a refused command line.
 std::string UsageText();
-// The program's name and version, e.g. "Parlo-M4T II 0.41".
+// The program's title and the project's version (platform/version.h), as --version prints them.
 std::string VersionText();
 
-// Why the named profile cannot be loaded at start from baseDir (a name the profile dialog
+// Why the named profile cannot be loaded at start from baseDir (a name the profile store
 // refuses, or one without a file), or empty when it can.
 std::string StartProfileProblem(const std::string& baseDir, const std::string& name);
 

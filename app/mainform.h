@@ -11,6 +11,7 @@
 #include "app/robot.h"
 #include "irc/idirc.h"
 #include "platform/tickcount.h"
+#include "platform/version.h"
 
 class QAction;
 class QLabel;
@@ -29,9 +30,9 @@ namespace app {
 
 class TAboutForm;
 
-inline constexpr const char* kVersionText = "Version 0.41";
+inline constexpr const char* kVersionText = "Version " PARLO_VERSION;
 inline constexpr const char* kCaption =
-    "Parlo-M4T II Version 0.41 (c) 2026 the Parlo-M4T developers";
+    "Parlo-M4T II Version " PARLO_VERSION " (c) 2026 the Parlo-M4T developers";
 
 class TMainForm : public QMainWindow, public RobotFrontEnd {
     Q_OBJECT

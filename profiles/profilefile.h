@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/inifile.h"
+#include "platform/version.h"
 
 namespace profiles {
 
@@ -67,7 +68,7 @@ inline constexpr std::array<SettingKey, 29> kSettingKeys{{
     {Setting::NickName, "IRC", "NickName", "Parlomat"},
     {Setting::Server, "IRC", "Server", kDefaultServer},
     {Setting::Port, "IRC", "Port", "6667"},
-    {Setting::RealName, "IRC", "RealName", "Parlo-M4T 0.41"},
+    {Setting::RealName, "IRC", "RealName", "Parlo-M4T " PARLO_VERSION},
     {Setting::Ident, "IRC", "Ident", "ParloM4T"},
     {Setting::CommandChannel, "IRC", "CommandChannel", "#Parlo-M4T"},
     {Setting::Name, "Person", "Name", "Parlomat"},
