@@ -12,12 +12,6 @@ namespace engine {
 
 namespace {
 
-std::size_t IndexOf(int number) {
-    if (!IsTableNumber(number))
-        throw platform::ListIndexOutOfBounds(number);
-    return static_cast<std::size_t>(number - 1);
-}
-
 template <typename Append>
 void LoadLists(const std::string& path, Append append) {
     platform::TextReader reader(path);
@@ -51,29 +45,29 @@ void LoadReactions(const std::string& path, KnowledgeBase& knowledge) {
 }  // namespace
 
 const TextList& KnowledgeBase::Keywords(int group) const {
-    return keywordTable_[IndexOf(group)];
+    return keywordTable_[TableIndex(group)];
 }
 
 const TextList& KnowledgeBase::Answers(int list) const {
-    return answerTable_[IndexOf(list)];
+    return answerTable_[TableIndex(list)];
 }
 
 const std::string& KnowledgeBase::Reaction(int group) const {
-    return reactionTable_[IndexOf(group)];
+    return reactionTable_[TableIndex(group)];
 }
 
 void KnowledgeBase::AddKeyword(int group, std::string pattern) {
-    TextList& list = keywordTable_[IndexOf(group)];
+    TextList& list = keywordTable_[TableIndex(group)];
     patterns_.Add(group, pattern);
     list.push_back(std::move(pattern));
 }
 
 void KnowledgeBase::AddAnswer(int list, std::string answer) {
-    answerTable_[IndexOf(list)].push_back(std::move(answer));
+    answerTable_[TableIndex(list)].push_back(std::move(answer));
 }
 
 void KnowledgeBase::SetReaction(int group, std::string reaction) {
-    reactionTable_[IndexOf(group)] = std::move(reaction);
+    reactionTable_[TableIndex(group)] = std::move(reaction);
 }
 
 void KnowledgeBase::Clear() {

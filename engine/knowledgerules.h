@@ -3,6 +3,10 @@
 // file name cannot leave one reader behind.
 #pragma once
 
+#include <cstddef>
+
+#include "platform/error.h"
+
 namespace engine {
 
 // Keyword groups, answer lists, reactions and topic flags are all numbered 1 to kTableSize.
@@ -10,6 +14,14 @@ inline constexpr int kTableSize = 100;
 
 constexpr bool IsTableNumber(long long number) {
     return number >= 1 && number <= kTableSize;
+}
+
+// Where table number n sits in an array of kTableSize entries; any other number raises "List
+// index out of bounds (n)", the error of every table read or written with a bad number.
+inline std::size_t TableIndex(int number) {
+    if (!IsTableNumber(number))
+        throw platform::ListIndexOutOfBounds(number);
+    return static_cast<std::size_t>(number - 1);
 }
 
 // The files of a knowledge base, in the order the robot loads them; the examples file is read

@@ -34,8 +34,7 @@ void PatternMatches::KeepShadowed() {
 }
 
 void PatternIndex::Add(int group, std::string_view pattern) {
-    if (!IsTableNumber(group))
-        throw platform::ListIndexOutOfBounds(group);
+    const std::size_t slot = TableIndex(group);
     const std::string lowered = LowerAscii(pattern);
 
     std::vector<std::uint32_t> ids;
@@ -58,7 +57,7 @@ void PatternIndex::Add(int group, std::string_view pattern) {
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    groups_[static_cast<std::size_t>(group - 1)].push_back(
+    groups_[slot].push_back(
         {static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(ids.size())});
     words_.insert(words_.end(), ids.begin(), ids.end());
 }

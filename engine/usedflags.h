@@ -6,7 +6,6 @@
 #include <array>
 
 #include "engine/knowledgerules.h"
-#include "platform/error.h"
 
 namespace engine {
 
@@ -15,20 +14,14 @@ class UsedFlags {
     static constexpr int kCount = kTableSize;
 
     // Groups are numbered 1 to 100; any other number raises "List index out of bounds (n)".
-    bool& operator[](int group) { return flags_[IndexOf(group)]; }
-    bool operator[](int group) const { return flags_[IndexOf(group)]; }
+    bool& operator[](int group) { return flags_[TableIndex(group)]; }
+    bool operator[](int group) const { return flags_[TableIndex(group)]; }
 
     void Clear() { flags_.fill(false); }
 
     friend bool operator==(const UsedFlags&, const UsedFlags&) = default;
 
   private:
-    static std::size_t IndexOf(int group) {
-        if (!IsTableNumber(group))
-            throw platform::ListIndexOutOfBounds(group);
-        return static_cast<std::size_t>(group - 1);
-    }
-
     std::array<bool, kCount> flags_{};
 };
 
