@@ -1,4 +1,7 @@
-// The message-servicing wait used by the typing delay and the close request.
+// The message-servicing wait of the close request: between two quits the event loop goes on
+// running the reader's hand-overs, so received lines are still handled and the robot sees the
+// server close the connection. Typing delays never wait here: each answer waits on a timer in its
+// user's queue (answerqueue.h), and nothing on the main thread blocks for it.
 #include "app/waitwithmessages.h"
 
 #include <QCoreApplication>
