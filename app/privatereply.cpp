@@ -3,7 +3,7 @@
 
 #include "app/replychoice.h"
 #include "app/userfiles.h"
-#include "engine/randomsource.h"
+#include "platform/randomsource.h"
 
 namespace app {
 
@@ -13,7 +13,7 @@ std::string ReplyWithMemory(const engine::KnowledgeBase& knowledge, engine::Used
                             engine::ReplyTrace* trace) {
     LoadUserMemory(baseDir, nick, flags);
 
-    engine::ClockRandom random;
+    platform::ClockRandom random;
     std::string answer = ChooseReply(message, knowledge, flags, profile, baseDir, random, trace);
 
     SaveUserMemory(baseDir, nick, flags);

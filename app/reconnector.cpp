@@ -20,7 +20,7 @@ Reconnector::Reconnector(irc::TIdIRC& client, Hooks hooks, ReconnectClock clock)
       waitTimer_(clock.timers()),
       nickTimer_(clock.timers()) {
     if (!random_) {
-        auto random = std::make_shared<engine::ClockRandom>();
+        auto random = std::make_shared<platform::ClockRandom>();
         random->Seed();
         random_ = std::move(random);
     }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/randomsource.h"
 #include "irc/idirc.h"
+#include "platform/randomsource.h"
 #include "platform/tickcount.h"
 #include "platform/timer.h"
 
@@ -23,7 +23,7 @@ namespace app {
 struct ReconnectClock {
     platform::TimerFactory timers = platform::MakeEventLoopTimer;
     platform::TickSource ticks = platform::SystemTickCount;
-    std::shared_ptr<engine::RandomSource> random;  // none: a clock-seeded source
+    std::shared_ptr<platform::RandomSource> random;  // none: a clock-seeded source
 };
 
 class Reconnector {
@@ -93,7 +93,7 @@ class Reconnector {
     irc::TIdIRC& client_;
     Hooks hooks_;
     platform::TickSource ticks_;
-    std::shared_ptr<engine::RandomSource> random_;
+    std::shared_ptr<platform::RandomSource> random_;
     std::unique_ptr<platform::Timer> waitTimer_;
     std::unique_ptr<platform::Timer> nickTimer_;
 

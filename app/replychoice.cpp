@@ -9,7 +9,7 @@ namespace app {
 
 std::string ChooseReply(const std::string& message, const engine::KnowledgeBase& knowledge,
                         engine::UsedFlags& flags, const profiles::Profile& profile,
-                        const std::string& baseDir, engine::RandomSource& random,
+                        const std::string& baseDir, platform::RandomSource& random,
                         engine::ReplyTrace* trace) {
     const ProfilePersona persona(profile);
     engine::ReplyContext context{knowledge, flags, persona, random, trace};

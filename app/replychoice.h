@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/knowledgebase.h"
-#include "engine/randomsource.h"
 #include "engine/replyselection.h"
 #include "engine/usedflags.h"
+#include "platform/randomsource.h"
 #include "profiles/profilefile.h"
 
 namespace app {
@@ -20,7 +20,7 @@ namespace app {
 // log entry. Raises what drawing raises and I/O errors of the log.
 std::string ChooseReply(const std::string& message, const engine::KnowledgeBase& knowledge,
                         engine::UsedFlags& flags, const profiles::Profile& profile,
-                        const std::string& baseDir, engine::RandomSource& random,
+                        const std::string& baseDir, platform::RandomSource& random,
                         engine::ReplyTrace* trace = nullptr);
 
 }  // namespace app

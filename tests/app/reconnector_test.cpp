@@ -23,7 +23,7 @@ using profiles::Setting;
 using Lines = std::vector<std::string>;
 
 // Draws the middle of every range, so every wait is its nominal length.
-class MiddleDraw : public engine::RandomSource {
+class MiddleDraw : public platform::RandomSource {
   public:
     void Seed() override {}
     int DrawIndex(int n) override { return n / 2; }

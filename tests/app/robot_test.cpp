@@ -266,7 +266,7 @@ TEST_F(RobotTest, answers_still_typing_are_given_up_once_when_the_connection_end
 }
 
 // Draws the middle of every range, so every reconnect wait is its nominal length.
-class MiddleDraw : public engine::RandomSource {
+class MiddleDraw : public platform::RandomSource {
   public:
     void Seed() override {}
     int DrawIndex(int n) override { return n / 2; }
