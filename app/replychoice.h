@@ -9,7 +9,7 @@
 #include "engine/replyselection.h"
 #include "engine/usedflags.h"
 #include "platform/randomsource.h"
-#include "profiles/profilefile.h"
+#include "profiles/settingsreader.h"
 
 namespace app {
 
@@ -19,7 +19,7 @@ namespace app {
 // that are the placeholders filled. The answer is drawn first, so an empty list 1 fails without a
 // log entry. Raises what drawing raises and I/O errors of the log.
 std::string ChooseReply(const std::string& message, const engine::KnowledgeBase& knowledge,
-                        engine::UsedFlags& flags, const profiles::Profile& profile,
+                        engine::UsedFlags& flags, const profiles::SettingsReader& settings,
                         const std::string& baseDir, platform::RandomSource& random,
                         engine::ReplyTrace* trace = nullptr);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "profiles/profilefile.h"
 #include "tests/engine/enginetesting.h"
 #include "tests/support/tempfolder.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "profiles/profilefile.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
