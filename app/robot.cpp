@@ -3,12 +3,13 @@
 #include "app/robot.h"
 
 #include <exception>
-#include <filesystem>
 #include <variant>
 
 #include "app/connectionsecurity.h"
 #include "app/waitwithmessages.h"
+#include "app/workingfolder.h"
 #include "engine/knowledgebase.h"
+#include "irc/replycodes.h"
 #include "profiles/profilefile.h"
 
 namespace app {
@@ -149,7 +150,7 @@ Robot::~Robot() {
 }
 
 void Robot::StartUp() {
-    state_.BaseDir = std::filesystem::current_path().string() + "/";
+    state_.BaseDir = WorkingBaseDir();
     state_.CurrentProfile.clear();
     // The knowledge files are read from the working directory, which BaseDir names right now.
     std::string reading;
@@ -234,7 +235,7 @@ void Robot::AppendMemoLine(const std::string& line) {
 }
 
 void Robot::IRCClientSystem(std::int32_t ACmdCode) {
-    if (ACmdCode == 376) {  // end of the message of the day: the greeting is over
+    if (ACmdCode == irc::kRplEndOfMotd) {  // the greeting is over
         IRCClient.JoinChannel(settings_.Read(profiles::Setting::CommandChannel), "");
         // After a reconnect: the channels of "!join" too.
         CarryOut(reconnector_->GreetingEnded(IRCClient.CurrentNick));
