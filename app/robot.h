@@ -58,7 +58,7 @@ class Robot : public ConversationHost {
     // knowledge base is read from the working directory.
     void StartUp();
 
-    // Connects with the loaded profile's settings, each read at the moment it is needed.
+    // Connects with the profile's settings, each read at the moment it is needed.
     void GoOnline();
     // Quits the server; the server closes the connection in answer.
     void GoOffline();
