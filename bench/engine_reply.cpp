@@ -6,6 +6,7 @@
 #include "app/replychoice.h"
 #include "bench/engine_generatedbase.h"
 #include "engine/replyselection.h"
+#include "profiles/profilefile.h"
 
 namespace {
 
