@@ -147,7 +147,7 @@ void Reconnector::Countdown(Actions& out) {
         return;
     }
     out.emplace_back(Status{"Reconnecting in " + std::to_string(SecondsLeft(left)) + " s (try " +
-                         std::to_string(nextTry_) + ")"});
+                            std::to_string(nextTry_) + ")"});
     // Wake at the next whole second left, so the shown number steps down once a second.
     const std::int32_t step = left % 1000 == 0 ? 1000 : left % 1000;
     out.emplace_back(StartTimer{Timer::Countdown, step});
