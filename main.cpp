@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 
 #include "app/commandline.h"
@@ -69,8 +68,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     if (!commandLine.profile.empty()) {
-        const std::string baseDir = std::filesystem::current_path().string() + "/";
-        const std::string problem = app::StartProfileProblem(baseDir, commandLine.profile);
+        const std::string problem =
+            app::StartProfileProblem(app::WorkingBaseDir(), commandLine.profile);
         if (!problem.empty()) {
             // Texts built from a profile name are Windows-1252 bytes; the terminal reads UTF-8.
             std::cerr << "parlom4t: " << platform::Cp1252ToUtf8(problem) << "\n";

@@ -3,20 +3,21 @@
 #include "app/connectionsecurity.h"
 
 #include "platform/error.h"
+#include "profiles/profilefile.h"
 #include "profiles/secretfile.h"
 
 namespace app {
 
-void ApplyConnectionSecurity(const profiles::Profile& profile, const std::string& baseDir,
+void ApplyConnectionSecurity(const profiles::SettingsReader& settings, const std::string& baseDir,
                              const std::string& profileName, irc::TIdIRC& client,
                              const std::function<void(const std::string&)>& tell) {
     using profiles::Setting;
-    client.Tls.enabled = profile.ReadSwitch(Setting::TLS);
-    client.Tls.verify = profile.Read(Setting::TLSVerify) != "FALSE";
-    client.Tls.caFile = profile.Read(Setting::TLSCAFile);
+    client.Tls.enabled = settings.ReadSwitch(Setting::TLS);
+    client.Tls.verify = settings.Read(Setting::TLSVerify) != "FALSE";
+    client.Tls.caFile = settings.Read(Setting::TLSCAFile);
 
-    client.SaslAccount = profile.Read(Setting::SaslAccount);
-    client.SaslWithoutTLS = profile.ReadSwitch(Setting::SaslWithoutTLS);
+    client.SaslAccount = settings.Read(Setting::SaslAccount);
+    client.SaslWithoutTLS = settings.ReadSwitch(Setting::SaslWithoutTLS);
     client.SaslPassword.clear();
     if (client.SaslAccount.empty())
         return;

@@ -1,7 +1,7 @@
 // The conversation handler: every received line passes here before the client's own handling of
-// it. Settings are read from the profile at the moment each step needs them, never kept, so a
-// change saved in the options dialog counts from the next read, also for an answer that was
-// waiting when it was saved.
+// it. Settings are read through the settings reader at the moment each step needs them, never
+// kept, so a change saved in the options dialog counts from the next read, also for an answer
+// that was waiting when it was saved.
 #include "app/conversation.h"
 
 #include <exception>
@@ -25,17 +25,17 @@ std::string NotSentLine(std::size_t count) {
 
 }  // namespace
 
-Conversation::Conversation(AppState& state, ConversationHost& host, platform::TimerFactory timers)
+Conversation::Conversation(AppState& state, ConversationHost& host,
+                           const profiles::SettingsReader& settings, platform::TimerFactory timers)
     : state_(state),
       host_(host),
+      settings_(settings),
       queue_(std::move(timers), [this](const WaitingAnswer& due) { SendAnswer(due); }) {}
 
 void Conversation::HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string& ACommand,
                                       const std::string& AContent) {
     try {
-        const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
-
-        if (profile.ReadSwitch(Setting::DebugMode)) {
+        if (settings_.ReadSwitch(Setting::DebugMode)) {
             AppendDebugLog(state_.BaseDir, AContent);
         }
         host_.AppendMemoLine(AContent);
@@ -44,9 +44,9 @@ void Conversation::HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string&
         if (ACommand == "PRIVMSG" && (AContent.empty() || AContent[0] != '#')) {
             // A copy: the user record may be gone by the time the answer goes out.
             const std::string nick = AUser != nullptr ? AUser->Nick : std::string();
-            AnswerPrivateMessage(profile, nick, message);
+            AnswerPrivateMessage(nick, message);
         } else {
-            ObeyCommandChannel(profile, AContent, message);
+            ObeyCommandChannel(AContent, message);
         }
     } catch (const std::exception& error) {
         // The line's handling ends here; the client goes on with its own handling and with the
@@ -66,19 +66,18 @@ std::size_t Conversation::DropWaitingAnswers() {
 // Memory, reply and query line now; the answer waits for its typing delay. The log is opened
 // for each line rather than held across the delay: a thousand waiting answers must not hold a
 // thousand files open.
-void Conversation::AnswerPrivateMessage(const profiles::Profile& profile, const std::string& nick,
-                                        const std::string& message) {
-    std::string answer =
-        ReplyWithMemory(state_.Knowledge, state_.UsedFlags, profile, state_.BaseDir, nick, message);
+void Conversation::AnswerPrivateMessage(const std::string& nick, const std::string& message) {
+    std::string answer = ReplyWithMemory(state_.Knowledge, state_.UsedFlags, settings_,
+                                         state_.BaseDir, nick, message);
 
     platform::TextWriter log = OpenUserLog(state_.BaseDir, nick);
     log.WriteLine(ConversationLogLine(nick, message));
     log.Close();
-    if (profile.ReadSwitch(Setting::PasteQuerys)) {
-        host_.SendPrivMsg(profile.Read(Setting::CommandChannel), QueryMirror(nick, message));
+    if (settings_.ReadSwitch(Setting::PasteQuerys)) {
+        host_.SendPrivMsg(settings_.Read(Setting::CommandChannel), QueryMirror(nick, message));
     }
 
-    const std::int32_t charTime = profile.ReadWholeNumber(Setting::CharTime);
+    const std::int32_t charTime = settings_.ReadWholeNumber(Setting::CharTime);
     const std::int32_t delay = TypingDelay(charTime, answer.size());
     queue_.Add(WaitingAnswer{nick, std::move(answer), delay});
 }
@@ -93,12 +92,11 @@ void Conversation::SendAnswer(const WaitingAnswer& due) {
     }
     try {
         // The robot's name is read now, after the delay, as is the time of the line.
-        const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
-        const std::string ownNick = profile.Read(Setting::NickName);
+        const std::string ownNick = settings_.Read(Setting::NickName);
         platform::TextWriter log = OpenUserLog(state_.BaseDir, due.nick);
         log.WriteLine(ConversationLogLine(ownNick, due.answer));
-        if (profile.ReadSwitch(Setting::PasteQuerys)) {
-            host_.SendPrivMsg(profile.Read(Setting::CommandChannel),
+        if (settings_.ReadSwitch(Setting::PasteQuerys)) {
+            host_.SendPrivMsg(settings_.Read(Setting::CommandChannel),
                               AnswerMirror(due.nick, due.answer));
         }
         log.Close();
@@ -113,9 +111,8 @@ void Conversation::SendAnswer(const WaitingAnswer& due) {
 // "!join <channel> [<key>]" in a line addressed to the command channel. Only a line whose target
 // is exactly the configured channel counts: a channel whose name merely begins with it, or any
 // channel at all when the setting is empty, must not be able to send the robot elsewhere.
-void Conversation::ObeyCommandChannel(const profiles::Profile& profile, const std::string& content,
-                                      const std::string& message) {
-    const std::string channel = profile.Read(Setting::CommandChannel);
+void Conversation::ObeyCommandChannel(const std::string& content, const std::string& message) {
+    const std::string channel = settings_.Read(Setting::CommandChannel);
     if (channel.empty() || TargetWord(content) != channel) {
         return;
     }

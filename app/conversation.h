@@ -13,7 +13,7 @@
 #include "platform/timer.h"
 
 namespace profiles {
-class Profile;
+class SettingsReader;
 }  // namespace profiles
 
 namespace app {
@@ -31,7 +31,9 @@ class ConversationHost {
 
 class Conversation {
   public:
-    Conversation(AppState& state, ConversationHost& host,
+    // Every setting is read through settings at the moment a step needs it; settings must
+    // outlive the handler.
+    Conversation(AppState& state, ConversationHost& host, const profiles::SettingsReader& settings,
                  platform::TimerFactory timers = platform::MakeEventLoopTimer);
 
     // Handles one received line. Errors of its own steps end the handling of this line only:
@@ -46,14 +48,13 @@ class Conversation {
     std::size_t WaitingAnswers() const { return queue_.Size(); }
 
   private:
-    void AnswerPrivateMessage(const profiles::Profile& profile, const std::string& nick,
-                              const std::string& message);
-    void ObeyCommandChannel(const profiles::Profile& profile, const std::string& content,
-                            const std::string& message);
+    void AnswerPrivateMessage(const std::string& nick, const std::string& message);
+    void ObeyCommandChannel(const std::string& content, const std::string& message);
     void SendAnswer(const WaitingAnswer& due);
 
     AppState& state_;
     ConversationHost& host_;
+    const profiles::SettingsReader& settings_;
     AnswerQueue queue_;
 };
 

@@ -3,18 +3,18 @@
 
 #include "app/replychoice.h"
 #include "app/userfiles.h"
-#include "engine/randomsource.h"
+#include "platform/randomsource.h"
 
 namespace app {
 
 std::string ReplyWithMemory(const engine::KnowledgeBase& knowledge, engine::UsedFlags& flags,
-                            const profiles::Profile& profile, const std::string& baseDir,
+                            const profiles::SettingsReader& settings, const std::string& baseDir,
                             const std::string& nick, const std::string& message,
                             engine::ReplyTrace* trace) {
     LoadUserMemory(baseDir, nick, flags);
 
-    engine::ClockRandom random;
-    std::string answer = ChooseReply(message, knowledge, flags, profile, baseDir, random, trace);
+    platform::ClockRandom random;
+    std::string answer = ChooseReply(message, knowledge, flags, settings, baseDir, random, trace);
 
     SaveUserMemory(baseDir, nick, flags);
     return answer;

@@ -8,7 +8,7 @@
 #include "engine/knowledgebase.h"
 #include "engine/replyselection.h"
 #include "engine/usedflags.h"
-#include "profiles/profilefile.h"
+#include "profiles/settingsreader.h"
 
 namespace app {
 
@@ -16,7 +16,7 @@ namespace app {
 // the reply with a clock-seeded random source, and saves the flags back. A failure of the reply
 // raises before the memory is saved, as it does in the robot.
 std::string ReplyWithMemory(const engine::KnowledgeBase& knowledge, engine::UsedFlags& flags,
-                            const profiles::Profile& profile, const std::string& baseDir,
+                            const profiles::SettingsReader& settings, const std::string& baseDir,
                             const std::string& nick, const std::string& message,
                             engine::ReplyTrace* trace = nullptr);
 

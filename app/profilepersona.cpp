@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "profiles/profilefile.h"
+
 namespace app {
 
 namespace {
@@ -19,11 +21,11 @@ static_assert(static_cast<std::size_t>(engine::PersonaFact::Hobbies) + 1 == kFac
 }  // namespace
 
 std::string ProfilePersona::Fact(engine::PersonaFact fact) const {
-    return profile_.Read(kFactSettings[static_cast<std::size_t>(fact)]);
+    return settings_.Read(kFactSettings[static_cast<std::size_t>(fact)]);
 }
 
 bool ProfilePersona::SpecificPatternsWin() const {
-    return profile_.ReadSwitch(Setting::SpecificPatternsWin);
+    return settings_.ReadSwitch(Setting::SpecificPatternsWin);
 }
 
 }  // namespace app

@@ -1,5 +1,5 @@
 // The reconnect cycle: loss -> wait (counting down in the status text) -> try -> back online, or
-// a failure and a longer wait. Every step reads the profile anew, so a setting the operator
+// a failure and a longer wait. Every step reads the settings anew, so a setting the operator
 // corrects meanwhile (the port, the server, the switch itself) counts from the next step.
 #include "app/reconnector.h"
 
@@ -7,80 +7,112 @@
 #include <utility>
 
 #include "app/reconnectwait.h"
-#include "engine/matcher.h"
+#include "irc/samename.h"
 #include "profiles/profilefile.h"
 
 namespace app {
 
-Reconnector::Reconnector(irc::TIdIRC& client, Hooks hooks, ReconnectClock clock)
-    : client_(client),
-      hooks_(std::move(hooks)),
-      ticks_(std::move(clock.ticks)),
-      random_(std::move(clock.random)),
-      waitTimer_(clock.timers()),
-      nickTimer_(clock.timers()) {
+Reconnector::Reconnector(const profiles::SettingsReader& settings, platform::TickSource ticks,
+                         std::shared_ptr<platform::RandomSource> random)
+    : settings_(settings), ticks_(std::move(ticks)), random_(std::move(random)) {
     if (!random_) {
-        auto random = std::make_shared<engine::ClockRandom>();
-        random->Seed();
-        random_ = std::move(random);
+        auto clockRandom = std::make_shared<platform::ClockRandom>();
+        clockRandom->Seed();
+        random_ = std::move(clockRandom);
     }
 }
 
-Reconnector::~Reconnector() = default;
-
-void Reconnector::WentOnline() {
-    waitTimer_->Stop();
-    nickTimer_->Stop();
-    SetReconnecting(false);
+Reconnector::Actions Reconnector::Online() {
+    Actions out;
+    out.emplace_back(StopTimer{Timer::Countdown});
+    out.emplace_back(StopTimer{Timer::NickRetry});
+    SetReconnecting(false, out);
     armed_ = true;
     rejoinDue_ = false;
     nextTry_ = 1;
     onlineSince_ = ticks_();
     channels_.clear();
+    return out;
 }
 
-void Reconnector::Stop() {
-    const bool wasReconnecting = reconnecting_;
-    armed_ = false;
-    rejoinDue_ = false;
-    waitTimer_->Stop();
-    nickTimer_->Stop();
-    SetReconnecting(false);
-    if (wasReconnecting)
-        Memo("Reconnecting stopped");
+Reconnector::Actions Reconnector::Offline() {
+    Actions out;
+    Stop(out);
+    return out;
 }
 
-void Reconnector::ConnectionLost(const std::string& /*reason*/) {
+Reconnector::Actions Reconnector::ConnectionLost() {
     // The reason is already on the memo; a loss during a wait or a try (the rest of a failed
     // try's connection) is part of what is being repaired.
     if (!armed_ || reconnecting_)
-        return;
-    nickTimer_->Stop();
+        return {};
+    Actions out;
+    out.emplace_back(StopTimer{Timer::NickRetry});
     if (!Enabled()) {
         armed_ = false;  // as without reconnecting: the robot stays offline
-        return;
+        return out;
     }
     nextTry_ = TryAfterLoss(nextTry_, ticks_() - onlineSince_);
-    SetReconnecting(true);
-    Wait();
+    SetReconnecting(true, out);
+    Wait(out);
+    return out;
 }
 
-void Reconnector::GreetingEnded() {
+Reconnector::Actions Reconnector::TimerFired(Timer timer, bool connected,
+                                             const std::string& currentNick) {
+    Actions out;
+    if (timer == Timer::Countdown) {
+        if (reconnecting_)
+            Countdown(out);
+        return out;
+    }
+    if (connected && currentNick != wantedNick_) {
+        out.emplace_back(AskForNick{wantedNick_});  // connected: the server confirms with NICK
+        out.emplace_back(StartTimer{Timer::NickRetry, kNickRetryMs});
+    }
+    return out;
+}
+
+Reconnector::Actions Reconnector::TryConnected() {
+    Actions out;
+    Note("Reconnected to " + target_.host + " port " + target_.port + " (try " +
+             std::to_string(tryNumber_) + ")",
+         out);
+    onlineSince_ = ticks_();
+    wantedNick_ = target_.nick;
+    rejoinDue_ = true;
+    SetReconnecting(false, out);
+    return out;
+}
+
+Reconnector::Actions Reconnector::TryFailed(const std::string& error) {
+    Actions out;
+    Note("Try " + std::to_string(tryNumber_) + " to " + target_.host + " port " + target_.port +
+             " failed: " + error,
+         out);
+    if (armed_)
+        Wait(out);
+    return out;
+}
+
+Reconnector::Actions Reconnector::GreetingEnded(const std::string& currentNick) {
     if (!rejoinDue_)
-        return;
+        return {};
     rejoinDue_ = false;
-    for (const Channel& channel : channels_)
-        client_.JoinChannel(channel.name, channel.key);
+    Actions out;
+    if (!channels_.empty())
+        out.emplace_back(JoinChannels{channels_});
     // Our old connection may still hold the nick on the server, which gave us the fallback.
-    if (!wantedNick_.empty() && client_.CurrentNick != wantedNick_)
-        nickTimer_->Start(kNickRetryMs, [this] { RegainNick(); });
+    if (!wantedNick_.empty() && currentNick != wantedNick_)
+        out.emplace_back(StartTimer{Timer::NickRetry, kNickRetryMs});
+    return out;
 }
 
-void Reconnector::Joined(const std::string& channel, const std::string& key) {
-    // Channel names are the same whatever their case; the latest key is the one that works.
-    const std::string lower = engine::LowerAscii(channel);
+void Reconnector::ChannelJoined(const std::string& channel, const std::string& key) {
+    // Channel names are the same by the client's rule for names; the latest key is the one that
+    // works.
     for (Channel& known : channels_) {
-        if (engine::LowerAscii(known.name) == lower) {
+        if (irc::SameNameCp1252(known.name, channel)) {
             known = {channel, key};
             return;
         }
@@ -89,100 +121,82 @@ void Reconnector::Joined(const std::string& channel, const std::string& key) {
 }
 
 bool Reconnector::Enabled() const {
-    const profiles::Profile profile(hooks_.profilePath());
-    return profile.ReadSwitch(profiles::Setting::AutoReconnect);
+    return settings_.ReadSwitch(profiles::Setting::AutoReconnect);
 }
 
 Reconnector::Target Reconnector::ReadTarget() const {
-    const profiles::Profile profile(hooks_.profilePath());
-    return {profile.Read(profiles::Setting::Server), profile.Read(profiles::Setting::Port),
-            profile.Read(profiles::Setting::NickName)};
+    using profiles::Setting;
+    return {settings_.Read(Setting::Server), settings_.Read(Setting::Port),
+            settings_.Read(Setting::NickName)};
 }
 
-void Reconnector::Wait() {
+void Reconnector::Wait(Actions& out) {
     const std::int32_t wait = ReconnectWaitMs(nextTry_, *random_);
     waitUntil_ = ticks_() + static_cast<std::uint32_t>(wait);
-    Memo("Reconnecting in " + std::to_string(SecondsLeft(wait)) + " s (try " +
-         std::to_string(nextTry_) + ")");
-    Countdown();
+    Note("Reconnecting in " + std::to_string(SecondsLeft(wait)) + " s (try " +
+             std::to_string(nextTry_) + ")",
+         out);
+    Countdown(out);
 }
 
-void Reconnector::Countdown() {
+void Reconnector::Countdown(Actions& out) {
     // Signed difference of two tick values: right across the wrap of the counter.
     const auto left = static_cast<std::int32_t>(waitUntil_ - ticks_());
     if (left <= 0) {
-        Try();
+        Try(out);
         return;
     }
-    ShowStatus("Reconnecting in " + std::to_string(SecondsLeft(left)) + " s (try " +
-               std::to_string(nextTry_) + ")");
+    out.emplace_back(Status{"Reconnecting in " + std::to_string(SecondsLeft(left)) + " s (try " +
+                            std::to_string(nextTry_) + ")"});
     // Wake at the next whole second left, so the shown number steps down once a second.
     const std::int32_t step = left % 1000 == 0 ? 1000 : left % 1000;
-    waitTimer_->Start(step, [this] { Countdown(); });
+    out.emplace_back(StartTimer{Timer::Countdown, step});
 }
 
-void Reconnector::Try() {
-    const int number = nextTry_++;
-    Target target;
+void Reconnector::Try(Actions& out) {
+    tryNumber_ = nextTry_++;
+    target_ = {};
     try {
         if (!Enabled()) {
-            Stop();
+            Stop(out);
             return;
         }
-        target = ReadTarget();
-        ShowStatus("Reconnecting (try " + std::to_string(number) + ")");
-        Memo("Reconnecting to " + target.host + " port " + target.port + " (try " +
-             std::to_string(number) + ")");
-        hooks_.connect();
+        target_ = ReadTarget();
     } catch (const std::exception& error) {
-        // Nothing of a failed try stays behind: a connection opened before the registration
-        // failed would otherwise be read from while the next wait runs.
-        if (client_.IsConnected())
-            client_.CloseConnection(true);
-        Memo("Try " + std::to_string(number) + " to " + target.host + " port " + target.port +
-             " failed: " + error.what());
-        if (armed_)
-            Wait();
+        // Settings that cannot be read fail this try like a refused connection.
+        const Actions failed = TryFailed(error.what());
+        out.insert(out.end(), failed.begin(), failed.end());
         return;
     }
-    Memo("Reconnected to " + target.host + " port " + target.port + " (try " +
-         std::to_string(number) + ")");
-    onlineSince_ = ticks_();
-    wantedNick_ = target.nick;
-    rejoinDue_ = true;
-    SetReconnecting(false);
+    out.emplace_back(Status{"Reconnecting (try " + std::to_string(tryNumber_) + ")"});
+    Note("Reconnecting to " + target_.host + " port " + target_.port + " (try " +
+             std::to_string(tryNumber_) + ")",
+         out);
+    out.emplace_back(Connect{});
 }
 
-void Reconnector::RegainNick() {
-    if (!client_.IsConnected() || client_.CurrentNick == wantedNick_)
-        return;
-    try {
-        client_.SetNick(wantedNick_);  // connected: asks the server; it confirms with NICK
-    } catch (const std::exception&) {
-        // A write that fails ends the connection; the loss takes it from there.
-        return;
-    }
-    nickTimer_->Start(kNickRetryMs, [this] { RegainNick(); });
+void Reconnector::Stop(Actions& out) {
+    const bool wasReconnecting = reconnecting_;
+    armed_ = false;
+    rejoinDue_ = false;
+    out.emplace_back(StopTimer{Timer::Countdown});
+    out.emplace_back(StopTimer{Timer::NickRetry});
+    SetReconnecting(false, out);
+    if (wasReconnecting)
+        Note("Reconnecting stopped", out);
 }
 
-void Reconnector::SetReconnecting(bool value) {
+void Reconnector::SetReconnecting(bool value, Actions& out) {
     if (value == reconnecting_)
         return;
     reconnecting_ = value;
     if (!value)
-        ShowStatus("");
-    if (hooks_.busy)
-        hooks_.busy(value);
+        out.emplace_back(Status{""});
+    out.emplace_back(Busy{value});
 }
 
-void Reconnector::Memo(const std::string& line) const {
-    if (hooks_.memo)
-        hooks_.memo("*** " + line);
-}
-
-void Reconnector::ShowStatus(const std::string& text) const {
-    if (hooks_.status)
-        hooks_.status(text);
+void Reconnector::Note(const std::string& line, Actions& out) {
+    out.emplace_back(Memo{"*** " + line});
 }
 
 }  // namespace app

@@ -12,7 +12,7 @@ std::int32_t NominalReconnectWaitMs(int tryNumber) {
     return std::min(wait, kLongestReconnectWaitMs);
 }
 
-std::int32_t ReconnectWaitMs(int tryNumber, engine::RandomSource& random) {
+std::int32_t ReconnectWaitMs(int tryNumber, platform::RandomSource& random) {
     const std::int32_t nominal = NominalReconnectWaitMs(tryNumber);
     const std::int32_t spread = nominal / 5;
     const std::int32_t shift = random.DrawIndex(2 * spread + 1) - spread;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "engine/randomsource.h"
+#include "platform/randomsource.h"
 
 namespace app {
 
@@ -20,7 +20,7 @@ std::int32_t NominalReconnectWaitMs(int tryNumber);
 
 // The nominal wait shifted by up to a fifth of it either way, drawn from random; never longer
 // than 60 s.
-std::int32_t ReconnectWaitMs(int tryNumber, engine::RandomSource& random);
+std::int32_t ReconnectWaitMs(int tryNumber, platform::RandomSource& random);
 
 // The number of the first try after a loss, given the number the next try would have had and
 // how long the connection had lasted.

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "engine/knowledgebase.h"
-#include "engine/randomsource.h"
 #include "engine/replyselection.h"
 #include "engine/usedflags.h"
-#include "profiles/profilefile.h"
+#include "platform/randomsource.h"
+#include "profiles/settingsreader.h"
 
 namespace app {
 
@@ -19,8 +19,8 @@ namespace app {
 // that are the placeholders filled. The answer is drawn first, so an empty list 1 fails without a
 // log entry. Raises what drawing raises and I/O errors of the log.
 std::string ChooseReply(const std::string& message, const engine::KnowledgeBase& knowledge,
-                        engine::UsedFlags& flags, const profiles::Profile& profile,
-                        const std::string& baseDir, engine::RandomSource& random,
+                        engine::UsedFlags& flags, const profiles::SettingsReader& settings,
+                        const std::string& baseDir, platform::RandomSource& random,
                         engine::ReplyTrace* trace = nullptr);
 
 }  // namespace app

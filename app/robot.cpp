@@ -2,16 +2,31 @@
 // the close request, with the client's events wired to the conversation handler and the front end.
 #include "app/robot.h"
 
-#include <filesystem>
+#include <exception>
+#include <variant>
 
 #include "app/connectionsecurity.h"
 #include "app/waitwithmessages.h"
+#include "app/workingfolder.h"
 #include "engine/knowledgebase.h"
+#include "irc/replycodes.h"
 #include "profiles/profilefile.h"
 
 namespace app {
+namespace {
 
-Robot::Robot(AppState& state, RobotFrontEnd& frontEnd) : state_(state), frontEnd_(frontEnd) {
+// One call operator per action kind, for std::visit.
+template <class... Calls>
+struct ForEachKind : Calls... {
+    using Calls::operator()...;
+};
+
+}  // namespace
+
+Robot::Robot(AppState& state, RobotFrontEnd& frontEnd) : Robot(state, frontEnd, loadedProfile_) {}
+
+Robot::Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsReader& settings)
+    : state_(state), frontEnd_(frontEnd), settings_(settings) {
     IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
                                     const std::string& ACommand, const std::string& AContent,
                                     bool& /*Suppress*/) {
@@ -34,35 +49,97 @@ Robot::Robot(AppState& state, RobotFrontEnd& frontEnd) : state_(state), frontEnd
     IRCClient.Events.OnSendQueue = [this](irc::TIdIRC&, std::size_t AWaiting) {
         frontEnd_.ShowLinesWaiting(AWaiting > kWaitingLinesShown ? AWaiting : 0);
     };
-    // The pace is the loaded profile's, read for every line that goes out.
+    // The pace is the profile's, read for every line that goes out.
     IRCClient.SetSendPace([this] {
-        return sendPace_.Read(profiles::Profile(state_.BaseDir, state_.CurrentProfile),
+        return sendPace_.Read(settings_,
                               [this](const std::string& note) { AppendMemoLine("*** " + note); });
     });
-    IRCClient.Events.OnConnectionLost = [this](irc::TIdIRC&, const std::string& AReason) {
-        IRCClientConnectionLost(AReason);
+    // The reason is on the memo already, from the reader's end or the keep-alive.
+    IRCClient.Events.OnConnectionLost = [this](irc::TIdIRC&, const std::string& /*AReason*/) {
+        IRCClientConnectionLost();
     };
-    reconnector_ = MakeReconnector(ReconnectClock{});
-}
-
-std::unique_ptr<Reconnector> Robot::MakeReconnector(ReconnectClock clock) {
-    Reconnector::Hooks hooks;
-    hooks.profilePath = [this] {
-        return profiles::ProfilePath(state_.BaseDir, state_.CurrentProfile);
-    };
-    // A failed try is told in the reconnecting's own memo line.
-    hooks.connect = [this] { ConnectWithProfile(/*noteFailedConnect=*/false); };
-    hooks.memo = [this](const std::string& line) { AppendMemoLine(line); };
-    hooks.status = [this](const std::string& text) { frontEnd_.ShowReconnectStatus(text); };
-    hooks.busy = [this](bool busy) {
-        if (busy)
-            frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
-    };
-    return std::make_unique<Reconnector>(IRCClient, std::move(hooks), std::move(clock));
+    SetReconnectClock(ReconnectClock{});
 }
 
 void Robot::SetReconnectClock(ReconnectClock clock) {
-    reconnector_ = MakeReconnector(std::move(clock));
+    countdownTimer_ = clock.timers();
+    nickTimer_ = clock.timers();
+    reconnector_ =
+        std::make_unique<Reconnector>(settings_, std::move(clock.ticks), std::move(clock.random));
+}
+
+platform::Timer& Robot::TimerFor(Reconnector::Timer timer) {
+    return timer == Reconnector::Timer::Countdown ? *countdownTimer_ : *nickTimer_;
+}
+
+// An action that fails ends the rest of its answer: a failed connect is told back to the
+// reconnector, whose answer to that is carried out instead; a failed request for the nick means
+// the connection is gone, and the loss takes it from there. A failed join is raised, like the
+// join of the command channel before it.
+void Robot::CarryOut(const Reconnector::Actions& actions) {
+    using R = Reconnector;
+    for (const R::Action& action : actions) {
+        const bool carriedOut = std::visit(
+            ForEachKind{
+                [this](const R::Connect&) { return TryToConnect(); },
+                [this](const R::JoinChannels& join) {
+                    for (const R::Channel& channel : join.channels)
+                        IRCClient.JoinChannel(channel.name, channel.key);
+                    return true;
+                },
+                [this](const R::AskForNick& ask) {
+                    try {
+                        IRCClient.SetNick(ask.nick);  // connected: asks the server
+                    } catch (const std::exception&) {
+                        return false;
+                    }
+                    return true;
+                },
+                [this](const R::Memo& memo) {
+                    AppendMemoLine(memo.line);
+                    return true;
+                },
+                [this](const R::Status& status) {
+                    frontEnd_.ShowReconnectStatus(status.text);
+                    return true;
+                },
+                [this](const R::StartTimer& start) {
+                    TimerFor(start.timer).Start(start.ms, [this, timer = start.timer] {
+                        CarryOut(reconnector_->TimerFired(timer, IRCClient.IsConnected(),
+                                                          IRCClient.CurrentNick));
+                    });
+                    return true;
+                },
+                [this](const R::StopTimer& stop) {
+                    TimerFor(stop.timer).Stop();
+                    return true;
+                },
+                [this](const R::Busy& busy) {
+                    if (busy.on)
+                        frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
+                    return true;
+                },
+            },
+            action);
+        if (!carriedOut)
+            return;
+    }
+}
+
+bool Robot::TryToConnect() {
+    try {
+        // A failed try is told in the reconnecting's own memo line.
+        ConnectWithProfile(/*noteFailedConnect=*/false);
+    } catch (const std::exception& error) {
+        // Nothing of a failed try stays behind: a connection opened before the registration
+        // failed would otherwise be read from while the next wait runs.
+        if (IRCClient.IsConnected())
+            IRCClient.CloseConnection(true);
+        CarryOut(reconnector_->TryFailed(error.what()));
+        return false;
+    }
+    CarryOut(reconnector_->TryConnected());
+    return true;
 }
 
 Robot::~Robot() {
@@ -73,7 +150,7 @@ Robot::~Robot() {
 }
 
 void Robot::StartUp() {
-    state_.BaseDir = std::filesystem::current_path().string() + "/";
+    state_.BaseDir = WorkingBaseDir();
     state_.CurrentProfile.clear();
     // The knowledge files are read from the working directory, which BaseDir names right now.
     std::string reading;
@@ -89,26 +166,25 @@ void Robot::StartUp() {
 void Robot::GoOnline() {
     // The operator's own connect replaces any reconnecting; when it fails, the error box tells
     // the operator and nothing is retried.
-    reconnector_->Stop();
+    CarryOut(reconnector_->Offline());
     frontEnd_.ClearMemo();
     frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
     ConnectWithProfile(/*noteFailedConnect=*/true);
-    reconnector_->WentOnline();
+    CarryOut(reconnector_->Online());
 }
 
 void Robot::ConnectWithProfile(bool noteFailedConnect) {
     using profiles::Setting;
     // Each setting is read at the moment it is needed: an invalid port ends the handler after
     // the nick, the alternative nick and the host have been taken over.
-    const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
-    IRCClient.SetNick(profile.Read(Setting::NickName));
-    IRCClient.SetAltNick(profile.Read(Setting::NickName) + "_");
-    IRCClient.Host = profile.Read(Setting::Server);
-    IRCClient.Port = profile.ReadWholeNumber(Setting::Port);
-    IRCClient.SetRealName(profile.Read(Setting::RealName));
-    IRCClient.SetUsername(profile.Read(Setting::Ident));
-    IRCClient.Encoding = irc::EncodingNamed(profile.Read(Setting::Encoding));
-    ApplyConnectionSecurity(profile, state_.BaseDir, state_.CurrentProfile, IRCClient,
+    IRCClient.SetNick(settings_.Read(Setting::NickName));
+    IRCClient.SetAltNick(settings_.Read(Setting::NickName) + "_");
+    IRCClient.Host = settings_.Read(Setting::Server);
+    IRCClient.Port = settings_.ReadWholeNumber(Setting::Port);
+    IRCClient.SetRealName(settings_.Read(Setting::RealName));
+    IRCClient.SetUsername(settings_.Read(Setting::Ident));
+    IRCClient.Encoding = irc::EncodingNamed(settings_.Read(Setting::Encoding));
+    ApplyConnectionSecurity(settings_, state_.BaseDir, state_.CurrentProfile, IRCClient,
                             [this](const std::string& note) { AppendMemoLine("*** " + note); });
     try {
         IRCClient.ConnectToServer();
@@ -121,7 +197,7 @@ void Robot::ConnectWithProfile(bool noteFailedConnect) {
 }
 
 void Robot::GoOffline() {
-    reconnector_->Stop();  // no further try after the operator's Offline
+    CarryOut(reconnector_->Offline());  // no further try after the operator's Offline
     // Going offline acts at once: no answer still typing goes out after the quit.
     conversation_.DropWaitingAnswers();
     // The server closes the connection in answer to the quit; the reader then sees it end.
@@ -136,7 +212,7 @@ void Robot::SendRawLine(const std::string& line) {
 }
 
 void Robot::CloseRequest() {
-    reconnector_->Stop();
+    CarryOut(reconnector_->Offline());
     // The close acts at once: answers still typing are given up before the quit.
     conversation_.DropWaitingAnswers();
     // Received lines go on being handled during the waits, so the loop ends once the reader
@@ -159,10 +235,10 @@ void Robot::AppendMemoLine(const std::string& line) {
 }
 
 void Robot::IRCClientSystem(std::int32_t ACmdCode) {
-    const profiles::Profile profile(state_.BaseDir, state_.CurrentProfile);
-    if (ACmdCode == 376) {  // end of the message of the day: the greeting is over
-        IRCClient.JoinChannel(profile.Read(profiles::Setting::CommandChannel), "");
-        reconnector_->GreetingEnded();  // after a reconnect: the channels of "!join" too
+    if (ACmdCode == irc::kRplEndOfMotd) {  // the greeting is over
+        IRCClient.JoinChannel(settings_.Read(profiles::Setting::CommandChannel), "");
+        // After a reconnect: the channels of "!join" too.
+        CarryOut(reconnector_->GreetingEnded(IRCClient.CurrentNick));
     }
 }
 
@@ -171,11 +247,11 @@ void Robot::IRCClientReaderEnded(const std::string& AReason) {
     AppendMemoLine("*** " + AReason);
 }
 
-void Robot::IRCClientConnectionLost(const std::string& AReason) {
+void Robot::IRCClientConnectionLost() {
     // The connection is gone (the reader's end or the keep-alive giving up), and with it every
     // answer still waiting for its delay: a reconnect does not send them late.
     conversation_.DropWaitingAnswers();
-    reconnector_->ConnectionLost(AReason);
+    CarryOut(reconnector_->ConnectionLost());
 }
 
 }  // namespace app

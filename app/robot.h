@@ -16,6 +16,8 @@
 #include "app/sendpace.h"
 #include "irc/idirc.h"
 #include "platform/tickcount.h"
+#include "platform/timer.h"
+#include "profiles/settingsreader.h"
 
 namespace app {
 
@@ -43,7 +45,11 @@ class RobotFrontEnd {
 // errors like any handler; the front end shows them (error box, or the error stream).
 class Robot : public ConversationHost {
   public:
+    // Settings are those of the profile loaded at the moment of each read (state.BaseDir and
+    // state.CurrentProfile).
     Robot(AppState& state, RobotFrontEnd& frontEnd);
+    // Settings are read through settings, which must outlive the robot.
+    Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsReader& settings);
     ~Robot() override;
     Robot(const Robot&) = delete;
     Robot& operator=(const Robot&) = delete;
@@ -52,7 +58,7 @@ class Robot : public ConversationHost {
     // knowledge base is read from the working directory.
     void StartUp();
 
-    // Connects with the loaded profile's settings, each read at the moment it is needed.
+    // Connects with the profile's settings, each read at the moment it is needed.
     void GoOnline();
     // Quits the server; the server closes the connection in answer.
     void GoOffline();
@@ -64,8 +70,8 @@ class Robot : public ConversationHost {
 
     // The clock of the waits and of the close request's patience (tests speed it up).
     void SetTickSource(platform::TickSource ticks) { ticks_ = std::move(ticks); }
-    // The clock and chance of the reconnect waits (tests run them by hand). Set it while the
-    // robot is offline.
+    // The clock, timers and chance of the reconnect waits (tests run them by hand). Set it while
+    // the robot is offline.
     void SetReconnectClock(ReconnectClock clock);
 
     // Waiting to reconnect or trying to: Online stays disabled meanwhile.
@@ -85,7 +91,7 @@ class Robot : public ConversationHost {
     // The conversation's "!join": the robot goes back there after a reconnect.
     void JoinChannel(const std::string& channel, const std::string& key) override {
         IRCClient.JoinChannel(channel, key);
-        reconnector_->Joined(channel, key);
+        reconnector_->ChannelJoined(channel, key);
     }
 
     AppState& State() { return state_; }
@@ -95,19 +101,27 @@ class Robot : public ConversationHost {
   private:
     void IRCClientSystem(std::int32_t ACmdCode);
     void IRCClientReaderEnded(const std::string& AReason);
-    void IRCClientConnectionLost(const std::string& AReason);
+    void IRCClientConnectionLost();
     // Online's steps after the buttons: the client's settings from the profile, each read at the
     // moment it is needed, then the connect. Every reconnect try runs them again. A failed
     // connect is noted in the memo when asked for; it is raised in any case.
     void ConnectWithProfile(bool noteFailedConnect);
-    std::unique_ptr<Reconnector> MakeReconnector(ReconnectClock clock);
+    // Carries out what the reconnector answered, in its order, until an action fails.
+    void CarryOut(const Reconnector::Actions& actions);
+    // A reconnect try's connect; false when it failed.
+    bool TryToConnect();
+    platform::Timer& TimerFor(Reconnector::Timer timer);
 
     AppState& state_;
     RobotFrontEnd& frontEnd_;
-    Conversation conversation_{state_, *this};
+    profiles::LoadedProfile loadedProfile_{state_.BaseDir, state_.CurrentProfile};
+    const profiles::SettingsReader& settings_;
+    Conversation conversation_{state_, *this, settings_};
     SendPaceSetting sendPace_;
     platform::TickSource ticks_ = platform::SystemTickCount;
     std::unique_ptr<Reconnector> reconnector_;
+    std::unique_ptr<platform::Timer> countdownTimer_;
+    std::unique_ptr<platform::Timer> nickTimer_;
 };
 
 }  // namespace app

@@ -57,4 +57,8 @@ void EnterWorkingFolder() {
     fs::current_path(folder);
 }
 
+std::string WorkingBaseDir() {
+    return fs::current_path().string() + "/";
+}
+
 }  // namespace app

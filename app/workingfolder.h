@@ -28,4 +28,7 @@ void PrepareWorkingFolder(const std::filesystem::path& folder,
 // A development build keeps the working directory it was started in.
 void EnterWorkingFolder();
 
+// BaseDir: the working directory with a "/" at the end.
+std::string WorkingBaseDir();
+
 }  // namespace app

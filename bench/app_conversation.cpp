@@ -31,7 +31,7 @@ class QuietHost : public app::ConversationHost {
 struct Robot : benchsupport::RobotFolder {
     testsupport::ManualClock clock;
     QuietHost host;
-    app::Conversation conversation{state, host, clock.Timers()};
+    app::Conversation conversation{state, host, settings, clock.Timers()};
 };
 
 // Every other message asks about a topic the user has not had yet, the one after it repeats

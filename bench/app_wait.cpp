@@ -77,7 +77,7 @@ void WaitingAnswers(benchmark::State& state) {
     // Long enough that no answer comes due while the waiting is measured.
     folder.Set(profiles::Setting::CharTime, "100000");
     CountingHost host;
-    app::Conversation conversation(folder.state, host);
+    app::Conversation conversation(folder.state, host, folder.settings);
     for (int u = 0; u < waiting; ++u) {
         irc::TIdIRCUser user;
         user.Nick = "user" + std::to_string(u);

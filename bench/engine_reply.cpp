@@ -6,6 +6,7 @@
 #include "app/replychoice.h"
 #include "bench/engine_generatedbase.h"
 #include "engine/replyselection.h"
+#include "profiles/profilefile.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ void BM_DrawReply(benchmark::State& state) {
     engine::LoadKnowledgeBase(knowledge, base.folder);
     const std::vector<std::string> messages = base.Messages(static_cast<int>(state.range(0)), 64);
     engine::UsedFlags flags;
-    engine::ClockRandom random;
+    platform::ClockRandom random;
     std::size_t i = 0;
     for (auto _ : state) {
         flags.Clear();  // every message a first reaction
@@ -38,7 +39,7 @@ void BM_ChooseReply(benchmark::State& state) {
     const profiles::Profile profile(base.folder + "bot.ini");
     const std::vector<std::string> messages = base.Messages(static_cast<int>(state.range(0)), 64);
     engine::UsedFlags flags;
-    engine::ClockRandom random;
+    platform::ClockRandom random;
 
     std::size_t i = 0;
     for (auto _ : state) {

@@ -11,6 +11,7 @@
 
 #include "app/appstate.h"
 #include "profiles/profilefile.h"
+#include "profiles/settingsreader.h"
 
 namespace benchsupport {
 
@@ -53,6 +54,8 @@ struct RobotFolder {
 
     std::string dir;
     app::AppState state;
+    // Read from the profile file at every use, as the robot reads them.
+    profiles::LoadedProfile settings{state.BaseDir, state.CurrentProfile};
 };
 
 }  // namespace benchsupport

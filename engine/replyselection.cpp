@@ -25,8 +25,8 @@ int ReadListNumber(const std::string& text) {
     return number;
 }
 
-std::string DrawAnswer(const KnowledgeBase& knowledge, RandomSource& random, ReplyTrace* trace,
-                       int list) {
+std::string DrawAnswer(const KnowledgeBase& knowledge, platform::RandomSource& random,
+                       ReplyTrace* trace, int list) {
     if (trace != nullptr)
         trace->lists.push_back(list);
     const TextList& answers = knowledge.Answers(list);
@@ -37,7 +37,7 @@ std::string DrawAnswer(const KnowledgeBase& knowledge, RandomSource& random, Rep
     return answers[static_cast<std::size_t>(index)];
 }
 
-std::string AnswerFromReaction(const KnowledgeBase& knowledge, RandomSource& random,
+std::string AnswerFromReaction(const KnowledgeBase& knowledge, platform::RandomSource& random,
                                ReplyTrace* trace, const std::string& reaction) {
     const std::string alternative =
         GetItem(reaction, random.DrawIndex(CountItems(reaction, ';')) + 1, ';');
@@ -83,7 +83,7 @@ void TraceMatches(const KnowledgeBase& knowledge, const PatternMatches& matches,
 // DrawReply with the rule asked for only when it makes a difference, that is when a pattern is
 // shadowed: most messages then cost no setting read.
 DrawnReply DrawWithRule(const std::string& message, const KnowledgeBase& knowledge,
-                        UsedFlags& flags, RandomSource& random, ReplyTrace* trace,
+                        UsedFlags& flags, platform::RandomSource& random, ReplyTrace* trace,
                         const std::function<PatternRule()>& rule) {
     random.Seed();
     PatternMatches matches = knowledge.Patterns().Match(message, PatternRule::SpecificPatternsWin);
@@ -119,7 +119,7 @@ DrawnReply DrawWithRule(const std::string& message, const KnowledgeBase& knowled
 }  // namespace
 
 DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
-                     RandomSource& random, ReplyTrace* trace, PatternRule rule) {
+                     platform::RandomSource& random, ReplyTrace* trace, PatternRule rule) {
     return DrawWithRule(message, knowledge, flags, random, trace, [rule] { return rule; });
 }
 

@@ -6,8 +6,8 @@
 
 #include "engine/knowledgebase.h"
 #include "engine/persona.h"
-#include "engine/randomsource.h"
 #include "engine/usedflags.h"
+#include "platform/randomsource.h"
 
 namespace engine {
 
@@ -28,9 +28,9 @@ struct ReplyTrace {
 struct ReplyContext {
     const KnowledgeBase& knowledge;
     UsedFlags& flags;
-    const Persona& persona;       // facts and the pattern rule, asked for when needed
-    RandomSource& random;         // seeded anew by every call
-    ReplyTrace* trace = nullptr;  // filled when given
+    const Persona& persona;          // facts and the pattern rule, asked for when needed
+    platform::RandomSource& random;  // seeded anew by every call
+    ReplyTrace* trace = nullptr;     // filled when given
 };
 
 // The answer to message, placeholders still unfilled (FillPlaceholders), and whether a pattern
@@ -55,7 +55,7 @@ DrawnReply DrawReply(const std::string& message, ReplyContext& context);
 
 // The same with the rule given rather than asked for.
 DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
-                     RandomSource& random, ReplyTrace* trace = nullptr,
+                     platform::RandomSource& random, ReplyTrace* trace = nullptr,
                      PatternRule rule = PatternRule::SpecificPatternsWin);
 
 }  // namespace engine

@@ -40,14 +40,6 @@ std::string Profile::Read(Setting setting) const {
     return ini_.ReadString(k.section, k.key, k.defaultValue);
 }
 
-bool Profile::ReadSwitch(Setting setting) const {
-    return Read(setting) == "TRUE";
-}
-
-std::int32_t Profile::ReadWholeNumber(Setting setting) const {
-    return platform::ParseWholeNumber(Read(setting));
-}
-
 void Profile::Write(Setting setting, std::string_view value) {
     const SettingKey& k = KeyOf(setting);
     ini_.WriteString(k.section, k.key, value);

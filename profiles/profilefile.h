@@ -11,6 +11,7 @@
 
 #include "platform/inifile.h"
 #include "platform/version.h"
+#include "profiles/settingsreader.h"
 
 namespace profiles {
 
@@ -104,9 +105,9 @@ std::optional<std::int32_t> ParseCount(std::string_view text);
 // BaseDir + "PROFILES/" + name + ".ini"
 std::string ProfilePath(const std::string& baseDir, const std::string& name);
 
-// The loaded profile. Opening reads nothing: every Read goes to the file at that moment, so a
+// One profile file. Opening reads nothing: every Read goes to the file at that moment, so a
 // value saved elsewhere counts from the next read. A missing file gives every default.
-class Profile {
+class Profile : public SettingsReader {
   public:
     explicit Profile(std::string path) : ini_(std::move(path)) {}
     Profile(const std::string& baseDir, const std::string& name)
@@ -114,11 +115,7 @@ class Profile {
 
     const std::string& Path() const { return ini_.Path(); }
 
-    std::string Read(Setting setting) const;
-    // A switch is on only when its value is exactly "TRUE".
-    bool ReadSwitch(Setting setting) const;
-    // Raises "'%s' is not a valid integer value" when the value is not a whole number.
-    std::int32_t ReadWholeNumber(Setting setting) const;
+    std::string Read(Setting setting) const override;
     // Raises "Unable to write to %s" with the file's path.
     void Write(Setting setting, std::string_view value);
 

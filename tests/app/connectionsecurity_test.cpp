@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "app/program.h"
+#include "profiles/profilefile.h"
 #include "profiles/secretfile.h"
 #include "tests/app/windowtesting.h"
 #include "tests/support/loopbackserver.h"

@@ -22,6 +22,7 @@
 #include "profiles/profilefile.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/scriptedclient.h"
+#include "tests/support/settingsmap.h"
 #include "tests/support/tempfolder.h"
 
 namespace fs = std::filesystem;
@@ -78,18 +79,17 @@ class RecordingHost : public app::ConversationHost {
     const testsupport::ManualClock& clock_;
 };
 
-// A base folder with a loaded profile "bot" and a small knowledge base: "hello" is topic 3,
-// reacted to with list 10; list 1 is the fallback and list 2 the repeat list.
+// A base folder for the users' files, the settings in memory and a small knowledge base: "hello"
+// is topic 3, reacted to with list 10; list 1 is the fallback and list 2 the repeat list.
 class ConversationTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // A fresh folder on every SetUp: table tests call TearDown and SetUp between cases.
         folder_ = std::make_unique<testsupport::TempFolder>();
         state.BaseDir = folder_->Path();
-        state.CurrentProfile = "bot";
         state.Knowledge.Clear();
         state.UsedFlags.Clear();
-        fs::create_directory(state.BaseDir + "PROFILES");
+        settings.Clear();
         Set(Setting::CharTime, "0");
 
         state.Knowledge.AddKeyword(3, "hello");
@@ -105,9 +105,7 @@ class ConversationTest : public ::testing::Test {
     }
     void TearDown() override { folder_.reset(); }
 
-    void Set(Setting setting, const std::string& value) {
-        profiles::Profile(state.BaseDir, state.CurrentProfile).Write(setting, value);
-    }
+    void Set(Setting setting, const std::string& value) { settings.Set(setting, value); }
 
     void Receive(const std::string& nick, const std::string& command, const std::string& content) {
         irc::TIdIRCUser user;
@@ -141,7 +139,8 @@ class ConversationTest : public ::testing::Test {
     app::AppState state;
     testsupport::ManualClock clock;
     RecordingHost host{clock};
-    app::Conversation conversation{state, host, clock.Timers()};
+    testsupport::SettingsMap settings;
+    app::Conversation conversation{state, host, settings, clock.Timers()};
 
   private:
     std::unique_ptr<testsupport::TempFolder> folder_;
@@ -442,7 +441,7 @@ TEST_F(ConversationTest, typing_delay_is_char_time_times_answer_length_read_on_a
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(profiles::ProfilePath(state.BaseDir, state.CurrentProfile));
+        settings.Clear();
         if (c.charTime != nullptr) {
             Set(Setting::CharTime, c.charTime);
         }
@@ -661,7 +660,7 @@ TEST_F(ConversationTest, join_is_obeyed_only_from_exactly_the_command_channel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove(profiles::ProfilePath(state.BaseDir, state.CurrentProfile));
+        settings.Clear();
         if (c.commandChannel != nullptr) {
             Set(Setting::CommandChannel, c.commandChannel);
         }
@@ -728,7 +727,7 @@ class ConversationWireTest : public ConversationTest {
 
     testsupport::ScriptedClient scripted;
     ClientHost wireHost{scripted.client};
-    app::Conversation wire{state, wireHost, clock.Timers()};
+    app::Conversation wire{state, wireHost, settings, clock.Timers()};
     std::size_t registration = 0;
 };
 

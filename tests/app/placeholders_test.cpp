@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "profiles/profilefile.h"
 #include "tests/support/tempfolder.h"
 
 namespace {

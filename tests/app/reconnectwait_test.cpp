@@ -5,12 +5,12 @@
 #include <climits>
 
 #include "app/reconnectwait.h"
-#include "engine/randomsource.h"
+#include "platform/randomsource.h"
 
 namespace {
 
 // A random source that always draws the lowest, the middle or the highest index it may.
-class EdgeDraw : public engine::RandomSource {
+class EdgeDraw : public platform::RandomSource {
   public:
     enum Edge { Lowest, Middle, Highest };
     explicit EdgeDraw(Edge edge) : edge_(edge) {}
@@ -65,7 +65,7 @@ TEST(ReconnectWait, doubles_from_two_seconds_to_at_most_a_minute_shifted_by_a_fi
 }
 
 TEST(ReconnectWait, the_program_source_stays_within_the_bounds) {
-    engine::ClockRandom random;
+    platform::ClockRandom random;
     random.SeedWith(12345);
     for (int tryNumber = 1; tryNumber <= 8; ++tryNumber) {
         const std::int32_t nominal = app::NominalReconnectWaitMs(tryNumber);

@@ -18,6 +18,7 @@
 #include "tests/support/loopbackserver.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/processevents.h"
+#include "tests/support/settingsmap.h"
 
 namespace {
 
@@ -115,6 +116,47 @@ TEST(RobotStartUp, raises_the_error_of_a_knowledge_file_after_a_note_naming_the_
                   std::vector<std::string>{"note *** Reading the knowledge file " + folder.Path() +
                                            c.note});
     }
+}
+
+// No profile file at all: whatever the robot connects with, joins and mirrors can only have come
+// through the settings reader it was given.
+TEST(RobotSettings, every_setting_comes_through_the_reader_the_robot_was_given) {
+    windowtesting::WorkFolder folder;
+    folder.WriteKnowledgeFiles();
+    testsupport::LoopbackServer server;
+    testsupport::SettingsMap settings{
+        {Setting::NickName, "mapbot"},
+        {Setting::Server, "127.0.0.1"},
+        {Setting::Port, std::to_string(server.Port())},
+        {Setting::Ident, "mapident"},
+        {Setting::RealName, "Map Robot"},
+        {Setting::CommandChannel, "#mapped"},
+        {Setting::PasteQuerys, "TRUE"},
+    };
+    app::AppState state;
+    RecordingFrontEnd frontEnd;
+    app::Robot robot(state, frontEnd, settings);
+    robot.StartUp();
+    state.CurrentProfile = "bot";
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    EXPECT_EQ(server.Lines()[0], "NICK mapbot");
+    EXPECT_EQ(server.Lines()[1].rfind("USER mapident ", 0), 0u) << server.Lines()[1];
+    EXPECT_NE(server.Lines()[1].find(" :Map Robot"), std::string::npos) << server.Lines()[1];
+
+    server.SendLine(":irc.test 001 mapbot :Welcome");
+    server.SendLine(":irc.test 376 mapbot :End of MOTD");
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        const auto lines = server.Lines();
+        return std::count(lines.begin(), lines.end(), "JOIN #mapped") == 1;
+    }));
+    server.SendLine(":ann!a@h PRIVMSG mapbot :hello");
+    EXPECT_TRUE(ProcessEventsUntil([&] {
+        const auto lines = server.Lines();
+        return std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("PRIVMSG #mapped :", 0) == 0;  // the query mirror
+        });
+    }));
 }
 
 TEST_F(RobotTest, going_online_clears_the_memo_and_swaps_the_buttons_before_connecting) {
@@ -266,7 +308,7 @@ TEST_F(RobotTest, answers_still_typing_are_given_up_once_when_the_connection_end
 }
 
 // Draws the middle of every range, so every reconnect wait is its nominal length.
-class MiddleDraw : public engine::RandomSource {
+class MiddleDraw : public platform::RandomSource {
   public:
     void Seed() override {}
     int DrawIndex(int n) override { return n / 2; }

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/support/tempfolder.h"
+#include "profiles/profilefile.h"
+#include "tests/support/settingsmap.h"
 
 namespace {
 
@@ -16,14 +16,12 @@ using profiles::Setting;
 
 class SendPaceTest : public testing::Test {
   protected:
-    SendPaceTest() { std::filesystem::create_directories(folder / "PROFILES"); }
-    profiles::Profile Profile() const { return profiles::Profile(folder.Path(), "bot"); }
-    void Store(Setting setting, const std::string& value) { Profile().Write(setting, value); }
+    void Store(Setting setting, const std::string& value) { settings.Set(setting, value); }
     irc::SendPace Read() {
-        return setting.Read(Profile(), [this](const std::string& note) { notes.push_back(note); });
+        return setting.Read(settings, [this](const std::string& note) { notes.push_back(note); });
     }
 
-    testsupport::TempFolder folder;
+    testsupport::SettingsMap settings;
     app::SendPaceSetting setting;
     std::vector<std::string> notes;
 };
@@ -69,7 +67,7 @@ TEST_F(SendPaceTest, stored_values_are_used_and_bad_ones_give_way_to_the_default
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(Profile().Path());
+        settings.Clear();
         setting = app::SendPaceSetting();
         notes.clear();
         if (c.burst != nullptr)

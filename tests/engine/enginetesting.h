@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "engine/persona.h"
-#include "engine/randomsource.h"
+#include "platform/randomsource.h"
 
 namespace enginetesting {
 
 // Hands out the draws the test lists, in order, for every draw over one or more items; a draw
 // over no items gives 0 without using one. Records what was asked for.
-class ScriptedRandom : public engine::RandomSource {
+class ScriptedRandom : public platform::RandomSource {
   public:
     explicit ScriptedRandom(std::vector<int> draws = {}) : draws_(std::move(draws)) {}
 

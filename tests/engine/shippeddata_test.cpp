@@ -245,7 +245,7 @@ TEST_F(ShippedData, replies_to_every_pattern_without_error_or_unfilled_placehold
                      {PersonaFact::HairColor, "brown"}, {PersonaFact::Figure, "slim"},
                      {PersonaFact::Age, "20"},          {PersonaFact::Sex, "0"},
                      {PersonaFact::Hobbies, "reading"}};
-    engine::ClockRandom random;
+    platform::ClockRandom random;
     for (int round = 0; round < 3; ++round) {
         engine::UsedFlags flags;
         for (int g = 1; g <= kTableSize; ++g) {

@@ -1,9 +1,9 @@
 // The clock-seeded random source.
-#include "engine/randomsource.h"
+#include "platform/randomsource.h"
 
 #include <chrono>
 
-namespace engine {
+namespace platform {
 
 void ClockRandom::Seed() {
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
@@ -32,4 +32,4 @@ int ClockRandom::DrawIndex(int n) {
     return static_cast<int>(value % range);
 }
 
-}  // namespace engine
+}  // namespace platform

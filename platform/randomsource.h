@@ -1,9 +1,10 @@
-// The random draws of reply selection behind a seam, so that tests can fix every draw.
+// Random draws behind a seam, so that tests can fix every draw: reply selection takes its
+// choices from one, the reconnect waits their random shift.
 #pragma once
 
 #include <cstdint>
 
-namespace engine {
+namespace platform {
 
 class RandomSource {
   public:
@@ -29,4 +30,4 @@ class ClockRandom : public RandomSource {
     std::uint64_t state_ = 0;
 };
 
-}  // namespace engine
+}  // namespace platform
