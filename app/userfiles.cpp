@@ -1,9 +1,6 @@
 // The per-user memory and log files and the debug log.
 #include "app/userfiles.h"
 
-#include <sys/stat.h>
-#include <sys/types.h>
-
 #include "platform/localtime.h"
 
 namespace app {
@@ -19,11 +16,6 @@ void AppendEscaped(std::string& out, unsigned char byte) {
 
 bool NeedsEscape(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\' || byte == '%';
-}
-
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
 }
 
 }  // namespace
@@ -59,18 +51,20 @@ std::string UserLogPath(const std::string& baseDir, const std::string& nick) {
     return UserDir(baseDir, nick) + "/" + EscapeNick(nick) + ".log";
 }
 
-void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine::UsedFlags& flags) {
+void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine::UsedFlags& flags,
+                    const platform::FileCalls& calls) {
     // A failed creation is not reported here: the file operation that follows fails instead,
     // with the more telling error.
-    ::mkdir(UserDir(baseDir, nick).c_str(), 0777);
+    calls.mkdir(UserDir(baseDir, nick).c_str(), 0777);
 
     const std::string path = UserMemoryPath(baseDir, nick);
-    if (!FileExists(path)) {
+    if (platform::KindOf(calls, path) == platform::PathKind::Missing) {
         flags.Clear();
-        platform::WriteFileAtomically(path, MemoryFileBytes(flags));
+        platform::WriteFileAtomically(path, MemoryFileBytes(flags), platform::FileAccess::Inherited,
+                                      calls);
         return;
     }
-    platform::TextReader reader(path);
+    platform::TextReader reader(path, calls);
     std::string line;
     for (int group = 1; group <= engine::UsedFlags::kCount && reader.ReadLine(line); ++group) {
         if (line.empty()) {
@@ -94,17 +88,19 @@ std::string MemoryFileBytes(const engine::UsedFlags& flags) {
 }
 
 void SaveUserMemory(const std::string& baseDir, const std::string& nick,
-                    const engine::UsedFlags& flags) {
+                    const engine::UsedFlags& flags, const platform::FileCalls& calls) {
     // Most replies leave the flags as they were: a file that already holds these bytes is not
     // written and renamed again for every message.
     const std::string path = UserMemoryPath(baseDir, nick);
     const std::string bytes = MemoryFileBytes(flags);
-    if (!platform::FileHolds(path, bytes))
-        platform::WriteFileAtomically(path, bytes);
+    if (!platform::FileHolds(path, bytes, calls))
+        platform::WriteFileAtomically(path, bytes, platform::FileAccess::Inherited, calls);
 }
 
-platform::TextWriter OpenUserLog(const std::string& baseDir, const std::string& nick) {
-    return platform::TextWriter(UserLogPath(baseDir, nick), platform::TextWriter::Mode::Append);
+platform::TextWriter OpenUserLog(const std::string& baseDir, const std::string& nick,
+                                 const platform::FileCalls& calls) {
+    return platform::TextWriter(UserLogPath(baseDir, nick), platform::TextWriter::Mode::Append,
+                                calls);
 }
 
 std::string ConversationLogLine(std::string_view time, std::string_view nick,
@@ -124,8 +120,9 @@ std::string ConversationLogLine(std::string_view nick, std::string_view text) {
     return ConversationLogLine(platform::LocalLongTime(), nick, text);
 }
 
-void AppendDebugLog(const std::string& baseDir, std::string_view text) {
-    platform::AppendLine(baseDir + "Debug.log", text);
+void AppendDebugLog(const std::string& baseDir, std::string_view text,
+                    const platform::FileCalls& calls) {
+    platform::AppendLine(baseDir + "Debug.log", text, calls);
 }
 
 }  // namespace app

@@ -27,20 +27,23 @@ std::string UserLogPath(const std::string& baseDir, const std::string& nick);
 // flag n on "1", clears it on "0" and leaves it on anything else; lines after the 100th are
 // ignored, and flags without a line keep their value. Without a memory file all flags are
 // cleared and a file of 100 "0" lines is created. File errors raise platform::Error.
-void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine::UsedFlags& flags);
+void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine::UsedFlags& flags,
+                    const platform::FileCalls& calls = platform::SystemFileCalls());
 
 // Replaces the memory file with the 100 flags, one "0"/"1" line each (300 bytes), through a
 // temporary file and a rename so that a crash never leaves a cut file. A file that already holds
 // exactly these bytes is left as it is.
 void SaveUserMemory(const std::string& baseDir, const std::string& nick,
-                    const engine::UsedFlags& flags);
+                    const engine::UsedFlags& flags,
+                    const platform::FileCalls& calls = platform::SystemFileCalls());
 
 // The 300 bytes of a memory file holding these flags.
 std::string MemoryFileBytes(const engine::UsedFlags& flags);
 
 // The conversation log opened for appending (created when missing); the caller writes its lines
-// and closes it.
-platform::TextWriter OpenUserLog(const std::string& baseDir, const std::string& nick);
+// and closes it. The calls must outlive the writer.
+platform::TextWriter OpenUserLog(const std::string& baseDir, const std::string& nick,
+                                 const platform::FileCalls& calls = platform::SystemFileCalls());
 
 // "[" + time + "] <" + nick + "> " + text
 std::string ConversationLogLine(std::string_view time, std::string_view nick,
@@ -49,6 +52,7 @@ std::string ConversationLogLine(std::string_view time, std::string_view nick,
 std::string ConversationLogLine(std::string_view nick, std::string_view text);
 
 // Appends text as one line to BaseDir + "Debug.log".
-void AppendDebugLog(const std::string& baseDir, std::string_view text);
+void AppendDebugLog(const std::string& baseDir, std::string_view text,
+                    const platform::FileCalls& calls = platform::SystemFileCalls());
 
 }  // namespace app

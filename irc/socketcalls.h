@@ -1,14 +1,18 @@
-// The system calls of the TCP connection, behind one seam. Production uses the real calls; tests
-// script what the system answers (an interrupted call, a short write, a failure) to reach the
-// paths a healthy loopback connection never takes. Each member behaves as the call of its name:
-// -1 with errno set on failure.
+// The system calls of the TCP connection and its TLS session, behind one seam. Production uses
+// the real calls; tests script what the system answers (an interrupted call, a short write, a
+// failure, a name lookup) to reach the paths a healthy loopback connection never takes. Each
+// member behaves as the call of its name: -1 with errno set on failure, and getaddrinfo gives its
+// own error codes.
 #pragma once
 
+#include <fcntl.h>
+#include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 
@@ -21,10 +25,32 @@ struct SocketCalls {
     std::function<int(pollfd* entries, nfds_t count, int timeoutMs)> poll = ::poll;
     std::function<int(int fd, int level, int name, void* value, socklen_t* length)> getsockopt =
         ::getsockopt;
+    std::function<int(int fd, sockaddr* address, socklen_t* length)> getsockname = ::getsockname;
+    // The file status flags only (F_GETFL, F_SETFL), so the argument is always an int.
+    std::function<int(int fd, int command, int argument)> fcntl =
+        [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); };
     std::function<ssize_t(int fd, void* buffer, std::size_t size, int flags)> recv = ::recv;
     std::function<ssize_t(int fd, const void* data, std::size_t size, int flags)> send = ::send;
     std::function<int(int fd, int how)> shutdown = ::shutdown;
     std::function<int(int fd)> close = ::close;
+    // A list from getaddrinfo goes back through the freeaddrinfo beside it.
+    std::function<int(const char* host, const char* service, const addrinfo* hints,
+                      addrinfo** result)>
+        getaddrinfo = ::getaddrinfo;
+    std::function<void(addrinfo* list)> freeaddrinfo = ::freeaddrinfo;
+    std::function<int(char* name, std::size_t size)> gethostname = ::gethostname;
 };
+
+using Deadline = std::chrono::steady_clock::time_point;
+// No time limit.
+inline constexpr Deadline kNoDeadline = Deadline::max();
+
+// The time limit for a poll that must end by the deadline: the milliseconds left, 0 once it has
+// passed, -1 (wait for ever) for kNoDeadline.
+int RemainingMs(Deadline deadline);
+
+// Waits until fd is ready for events or the deadline has passed: 1 ready, 0 time is up, -1 with
+// errno set. An interrupted wait goes on to the same deadline.
+int WaitUntilReady(const SocketCalls& calls, int fd, short events, Deadline deadline);
 
 }  // namespace irc

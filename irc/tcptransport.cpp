@@ -6,11 +6,6 @@
 #include "irc/tcptransport.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -39,32 +34,22 @@ SocketError LookupError(int rc, int savedErrno) {
     return SocketError(rc, gai_strerror(rc));
 }
 
-struct AddrInfoFree {
-    void operator()(addrinfo* info) const {
-        if (info != nullptr)
-            freeaddrinfo(info);
-    }
-};
-using AddrInfoPtr = std::unique_ptr<addrinfo, AddrInfoFree>;
-
-int RemainingMs(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
+// A list from the seam's getaddrinfo, freed by the seam's freeaddrinfo.
+using AddrInfoPtr = std::unique_ptr<addrinfo, std::function<void(addrinfo*)>>;
 
 // Looks a name up before the deadline. Numeric addresses are taken at once; names go to a
-// helper thread, which frees its own result when nobody waits for it any more.
-AddrInfoPtr Resolve(const std::string& host, const char* service, int family, int flags,
-                    Clock::time_point deadline) {
+// helper thread, which frees its own result when nobody waits for it any more. The thread keeps
+// its own copies of the lookup calls, as it may outlive the connection.
+AddrInfoPtr Resolve(const SocketCalls& calls, const std::string& host, const char* service,
+                    int family, int flags, Deadline deadline) {
     addrinfo hints{};
     hints.ai_family = family;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = flags | AI_NUMERICHOST;
     addrinfo* result = nullptr;
-    int rc = getaddrinfo(host.c_str(), service, &hints, &result);
+    int rc = calls.getaddrinfo(host.c_str(), service, &hints, &result);
     if (rc == 0)
-        return AddrInfoPtr(result);
+        return AddrInfoPtr(result, calls.freeaddrinfo);
     if (rc != EAI_NONAME)
         throw LookupError(rc, errno);
 
@@ -80,7 +65,8 @@ AddrInfoPtr Resolve(const std::string& host, const char* service, int family, in
     auto lookup = std::make_shared<Lookup>();
     hints.ai_flags = flags;
     std::string serviceText = service != nullptr ? service : "";
-    std::thread([lookup, host, serviceText, hints, hasService = service != nullptr] {
+    std::thread([lookup, host, serviceText, hints, hasService = service != nullptr,
+                 getaddrinfo = calls.getaddrinfo, freeaddrinfo = calls.freeaddrinfo] {
         addrinfo* found = nullptr;
         const int code =
             getaddrinfo(host.c_str(), hasService ? serviceText.c_str() : nullptr, &hints, &found);
@@ -105,7 +91,7 @@ AddrInfoPtr Resolve(const std::string& host, const char* service, int family, in
     }
     if (lookup->rc != 0)
         throw LookupError(lookup->rc, lookup->savedErrno);
-    return AddrInfoPtr(lookup->result);
+    return AddrInfoPtr(lookup->result, calls.freeaddrinfo);
 }
 
 // A descriptor from socket() that no connection owns yet: every way out of an attempt to connect
@@ -129,27 +115,21 @@ class SocketFd {
 };
 
 // Connects fd (non-blocking) before the deadline; returns 0 or the error code.
-int ConnectBefore(const SocketCalls& calls, int fd, const addrinfo* address,
-                  Clock::time_point deadline) {
+int ConnectBefore(const SocketCalls& calls, int fd, const addrinfo* address, Deadline deadline) {
     if (calls.connect(fd, address->ai_addr, address->ai_addrlen) == 0)
         return 0;
     if (errno != EINPROGRESS && errno != EINTR)
         return errno;
-    for (;;) {
-        pollfd entry{fd, POLLOUT, 0};
-        const int ready = calls.poll(&entry, 1, RemainingMs(deadline));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready < 0)
-            return errno;
-        if (ready == 0)
-            return ETIMEDOUT;
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (calls.getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-            return errno;
-        return error;
-    }
+    const int ready = WaitUntilReady(calls, fd, POLLOUT, deadline);
+    if (ready < 0)
+        return errno;
+    if (ready == 0)
+        return ETIMEDOUT;
+    int error = 0;
+    socklen_t length = sizeof error;
+    if (calls.getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+        return errno;
+    return error;
 }
 
 // A TLS record (a handshake or an alert) where the first line of an IRC server should be: the
@@ -159,9 +139,9 @@ bool LooksLikeTls(const char* data, ssize_t size) {
            static_cast<unsigned char>(data[2]) <= 0x04;
 }
 
-int SetBlocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
+int SetBlocking(const SocketCalls& calls, int fd) {
+    const int flags = calls.fcntl(fd, F_GETFL, 0);
+    if (flags < 0 || calls.fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
         return errno;
     return 0;
 }
@@ -229,10 +209,10 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
     AddrInfoPtr local;
     int family = AF_UNSPEC;
     if (!boundIp.empty()) {
-        local = Resolve(boundIp, nullptr, AF_UNSPEC, AI_PASSIVE, deadline);
+        local = Resolve(calls_, boundIp, nullptr, AF_UNSPEC, AI_PASSIVE, deadline);
         family = local->ai_family;
     }
-    AddrInfoPtr targets = Resolve(host, service.c_str(), family, 0, deadline);
+    AddrInfoPtr targets = Resolve(calls_, host, service.c_str(), family, 0, deadline);
 
     int lastError = EHOSTUNREACH;
     for (const addrinfo* target = targets.get(); target != nullptr; target = target->ai_next) {
@@ -250,7 +230,7 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
         if (error == 0)
             error = ConnectBefore(calls_, fd.get(), target, deadline);
         if (error == 0 && !tlsOptions_.enabled)
-            error = SetBlocking(fd.get());
+            error = SetBlocking(calls_, fd.get());
         if (error != 0) {
             lastError = error;
             if (error == ETIMEDOUT)
@@ -260,7 +240,7 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
         // Never plain text instead: a failed handshake fails the open.
         std::shared_ptr<TlsSession> tls;
         if (tlsOptions_.enabled)
-            tls = TlsSession::Connect(fd.get(), host, tlsOptions_, deadline);
+            tls = TlsSession::Connect(calls_, fd.get(), host, tlsOptions_, deadline);
         std::lock_guard lock(mutex_);
         fd_ = fd.Release();
         tls_ = std::move(tls);
@@ -419,10 +399,10 @@ std::string TcpTransport::LocalAddress() {
     // robot must still register there, so the address of our end of the connection stands in.
     try {
         char name[256] = {};
-        if (::gethostname(name, sizeof name - 1) != 0)
+        if (calls_.gethostname(name, sizeof name - 1) != 0)
             throw ErrnoError(errno);
         const auto deadline = Clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
-        AddrInfoPtr found = Resolve(name, nullptr, AF_INET, 0, deadline);
+        AddrInfoPtr found = Resolve(calls_, name, nullptr, AF_INET, 0, deadline);
         for (const addrinfo* entry = found.get(); entry != nullptr; entry = entry->ai_next) {
             if (entry->ai_family != AF_INET)
                 continue;
@@ -456,7 +436,7 @@ std::string TcpTransport::SocketAddress() {
         const FdUse use(*this);
         if (use.fd() < 0)
             return {};
-        if (::getsockname(use.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        if (calls_.getsockname(use.fd(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return {};
     }
     char text[INET6_ADDRSTRLEN] = {};

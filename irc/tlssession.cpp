@@ -7,7 +7,6 @@
 #include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -78,22 +77,9 @@ bool IsAddress(const std::string& host) {
            inet_pton(AF_INET6, host.c_str(), address) == 1;
 }
 
-int RemainingMs(TlsSession::Deadline deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - std::chrono::steady_clock::now())
-                          .count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
 // Waits until fd is ready for what OpenSSL asked for: 1 ready, 0 time is up, -1 with errno.
-int WaitFor(int fd, int sslError, int timeoutMs) {
-    pollfd entry{fd, static_cast<short>(sslError == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN), 0};
-    for (;;) {
-        const int ready = ::poll(&entry, 1, timeoutMs);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        return ready;
-    }
+int WaitFor(const SocketCalls& calls, int fd, int sslError, Deadline deadline) {
+    return WaitUntilReady(calls, fd, sslError == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN, deadline);
 }
 
 SocketError HandshakeFailure(const std::string& host, const std::string& reason) {
@@ -130,12 +116,14 @@ void PrepareVerification(TlsSession::Handles& handles, const std::string& host,
 
 }  // namespace
 
-TlsSession::TlsSession(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
+TlsSession::TlsSession(const SocketCalls& calls, std::unique_ptr<Handles> handles)
+    : calls_(calls), handles_(std::move(handles)) {}
 
 TlsSession::~TlsSession() = default;
 
-std::unique_ptr<TlsSession> TlsSession::Connect(int fd, const std::string& host,
-                                                const TlsOptions& options, Deadline deadline) {
+std::unique_ptr<TlsSession> TlsSession::Connect(const SocketCalls& calls, int fd,
+                                                const std::string& host, const TlsOptions& options,
+                                                Deadline deadline) {
     ERR_clear_error();
     auto handles = std::make_unique<Handles>();
     handles->context = SSL_CTX_new(TLS_client_method());
@@ -162,7 +150,7 @@ std::unique_ptr<TlsSession> TlsSession::Connect(int fd, const std::string& host,
         const int sslError = SSL_get_error(handles->ssl, rc);
         const int savedErrno = errno;
         if (sslError == SSL_ERROR_WANT_READ || sslError == SSL_ERROR_WANT_WRITE) {
-            const int ready = WaitFor(fd, sslError, RemainingMs(deadline));
+            const int ready = WaitFor(calls, fd, sslError, deadline);
             if (ready == 0)
                 throw HandshakeFailure(host, std::strerror(ETIMEDOUT));
             if (ready < 0)
@@ -178,7 +166,7 @@ std::unique_ptr<TlsSession> TlsSession::Connect(int fd, const std::string& host,
                                                          : "the server closed the connection");
         throw HandshakeFailure(host, OpenSslReason());
     }
-    return std::unique_ptr<TlsSession>(new TlsSession(std::move(handles)));
+    return std::unique_ptr<TlsSession>(new TlsSession(calls, std::move(handles)));
 }
 
 long TlsSession::Read(int fd, char* buffer, std::size_t size, int timeoutMs, int& error) {
@@ -198,7 +186,12 @@ long TlsSession::Read(int fd, char* buffer, std::size_t size, int timeoutMs, int
         switch (sslError) {
             case SSL_ERROR_WANT_READ:
             case SSL_ERROR_WANT_WRITE: {
-                const int ready = WaitFor(fd, sslError, timeoutMs > 0 ? timeoutMs : -1);
+                // The time limit counts afresh at every wait: OpenSSL asks again after each
+                // piece of a record, and a read that is still getting data has not timed out.
+                const Deadline deadline = timeoutMs > 0 ? std::chrono::steady_clock::now() +
+                                                              std::chrono::milliseconds(timeoutMs)
+                                                        : kNoDeadline;
+                const int ready = WaitFor(calls_, fd, sslError, deadline);
                 if (ready == 0) {
                     error = EAGAIN;
                     return -1;
@@ -245,7 +238,7 @@ void TlsSession::Write(int fd, std::string_view data) {
             reason = OpenSslReason();
         }
         if (sslError == SSL_ERROR_WANT_READ || sslError == SSL_ERROR_WANT_WRITE) {
-            if (WaitFor(fd, sslError, -1) < 0)
+            if (WaitFor(calls_, fd, sslError, kNoDeadline) < 0)
                 throw SocketError(errno, std::strerror(errno));
             continue;
         }

@@ -1,13 +1,16 @@
 // TLS over a connected socket, with OpenSSL. The transport's reader and writer run on two
 // threads; one SSL object must never be entered by both at once, so every OpenSSL call on it
 // happens under a lock, and the waiting for the socket happens outside it on a non-blocking socket.
+// The session waits through the connection's system-call seam; OpenSSL is handed the descriptor
+// and reads and writes it with the real calls.
 #pragma once
 
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "irc/socketcalls.h"
 
 namespace irc {
 
@@ -21,13 +24,12 @@ struct TlsOptions {
 
 class TlsSession {
   public:
-    using Deadline = std::chrono::steady_clock::time_point;
-
     // Runs the handshake on fd (connected, non-blocking) before the deadline and checks the
     // certificate against host (a name or an address). Raises a SocketError with a text that
-    // names the host and the reason.
-    static std::unique_ptr<TlsSession> Connect(int fd, const std::string& host,
-                                               const TlsOptions& options, Deadline deadline);
+    // names the host and the reason. Every wait of the session goes through calls.
+    static std::unique_ptr<TlsSession> Connect(const SocketCalls& calls, int fd,
+                                               const std::string& host, const TlsOptions& options,
+                                               Deadline deadline);
     ~TlsSession();
     TlsSession(const TlsSession&) = delete;
     TlsSession& operator=(const TlsSession&) = delete;
@@ -43,8 +45,9 @@ class TlsSession {
     struct Handles;  // OpenSSL's objects, kept out of this header
 
   private:
-    explicit TlsSession(std::unique_ptr<Handles> handles);
+    TlsSession(const SocketCalls& calls, std::unique_ptr<Handles> handles);
 
+    const SocketCalls calls_;
     mutable std::mutex mutex_;
     std::unique_ptr<Handles> handles_;
 };

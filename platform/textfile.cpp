@@ -2,10 +2,6 @@
 // calls on writing, and whole-file replacement through a temporary file.
 #include "platform/textfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,6 +12,8 @@ namespace platform {
 namespace {
 
 constexpr char kEndOfFile = 26;  // Ctrl-Z, the old end-of-file mark of text files
+// A writer's lines are written once this much has gathered.
+constexpr std::size_t kWriteBufferSize = 65536;
 
 int LastErrno() {
     return errno != 0 ? errno : EIO;
@@ -55,74 +53,42 @@ std::string FolderPrefix(std::string dir) {
     return dir;
 }
 
-std::string ReadFileBytes(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+std::string ReadFileBytes(const std::string& path, const FileCalls& calls) {
+    const OpenFile file(calls, calls.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    if (file.Fd() < 0) {
         throw FromErrno(LastErrno());
     }
     std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int err = LastErrno();
-            ::close(fd);
-            throw FromErrno(err);
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    if (!ReadToEnd(calls, file.Fd(), bytes)) {
+        throw FromErrno(LastErrno());
     }
-    ::close(fd);
     return bytes;
 }
 
-bool FileHolds(const std::string& path, std::string_view bytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+bool FileHolds(const std::string& path, std::string_view bytes, const FileCalls& calls) {
+    const OpenFile file(calls, calls.open(path.c_str(), O_RDONLY | O_CLOEXEC, 0));
+    if (file.Fd() < 0) {
         return false;
     }
     struct stat info {};
-    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+    bool same = calls.fstat(file.Fd(), &info) == 0 && S_ISREG(info.st_mode) &&
                 static_cast<std::size_t>(info.st_size) == bytes.size();
     // One byte more than expected is asked for, so that a file grown since the size was taken
     // does not pass as equal.
     std::string content(bytes.size() + 1, '\0');
     std::size_t got = 0;
     while (same && got < content.size()) {
-        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = ReadSome(calls, file.Fd(), content.data() + got, content.size() - got);
         if (n <= 0) {
             same = n == 0;
             break;
         }
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     return same && got == bytes.size() && std::string_view(content.data(), got) == bytes;
 }
 
 namespace {
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -139,7 +105,8 @@ std::string TemporaryName(const std::string& path) {
 
 }  // namespace
 
-TextReader::TextReader(const std::string& path) : bytes_(ReadFileBytes(path)) {}
+TextReader::TextReader(const std::string& path, const FileCalls& calls)
+    : bytes_(ReadFileBytes(path, calls)) {}
 
 bool TextReader::ReadLine(std::string& line) {
     return NextLine(bytes_, pos_, ended_, line);
@@ -156,60 +123,70 @@ std::vector<std::string> SplitTextLines(std::string_view bytes) {
     return lines;
 }
 
-TextWriter::TextWriter(const std::string& path, Mode mode) {
-    file_ = std::fopen(path.c_str(), mode == Mode::Create ? "wbe" : "abe");
-    if (file_ == nullptr) {
+TextWriter::TextWriter(const std::string& path, Mode mode, const FileCalls& calls) : calls_(calls) {
+    const int ending = mode == Mode::Create ? O_TRUNC : O_APPEND;
+    fd_ = calls_.open(path.c_str(), O_WRONLY | O_CREAT | ending | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
         throw FromErrno(LastErrno());
     }
 }
 
 TextWriter::~TextWriter() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    if (fd_ >= 0) {
+        WriteAll(calls_, fd_, buffer_);
+        calls_.close(fd_);
     }
 }
 
 void TextWriter::WriteLine(std::string_view line) {
-    if (file_ == nullptr) {
+    if (fd_ < 0) {
         throw FromErrno(EBADF);
     }
-    errno = 0;
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size() ||
-        std::fwrite("\r\n", 1, 2, file_) != 2) {
+    buffer_.append(line).append("\r\n");
+    if (buffer_.size() < kWriteBufferSize) {
+        return;
+    }
+    const bool written = WriteAll(calls_, fd_, buffer_);
+    buffer_.clear();
+    if (!written) {
         throw FromErrno(LastErrno());
     }
 }
 
 void TextWriter::Close() {
-    if (file_ == nullptr) {
+    if (fd_ < 0) {
         return;
     }
-    std::FILE* file = file_;
-    file_ = nullptr;
-    errno = 0;
-    if (std::fclose(file) != 0) {
-        throw FromErrno(LastErrno());
+    const int fd = fd_;
+    fd_ = -1;
+    int err = WriteAll(calls_, fd, buffer_) ? 0 : LastErrno();
+    buffer_.clear();
+    if (calls_.close(fd) != 0 && err == 0) {
+        err = LastErrno();
+    }
+    if (err != 0) {
+        throw FromErrno(err);
     }
 }
 
-void AppendLine(const std::string& path, std::string_view line) {
-    TextWriter writer(path, TextWriter::Mode::Append);
+void AppendLine(const std::string& path, std::string_view line, const FileCalls& calls) {
+    TextWriter writer(path, TextWriter::Mode::Append, calls);
     writer.WriteLine(line);
     writer.Close();
 }
 
-void WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access) {
+void WriteFileAtomically(const std::string& path, std::string_view bytes, FileAccess access,
+                         const FileCalls& calls) {
     // An existing file must be writable: a read-only file stays as it is, as it would with a
     // write in place. Its permissions carry over to the new file unless it is to be private.
     mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0666;
     bool keepMode = false;
     struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        const int probe = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        if (probe < 0) {
+    if (calls.stat(path.c_str(), &info) == 0) {
+        const OpenFile probe(calls, calls.open(path.c_str(), O_WRONLY | O_CLOEXEC, 0));
+        if (probe.Fd() < 0) {
             throw FromErrno(LastErrno());
         }
-        ::close(probe);
         if (access == FileAccess::Inherited) {
             mode = info.st_mode & 07777;
             keepMode = true;
@@ -220,27 +197,28 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes, FileAc
     int fd = -1;
     for (int attempt = 0; fd < 0; ++attempt) {
         temporary = TemporaryName(path);
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        fd = calls.open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd < 0 && (errno != EEXIST || attempt >= 100)) {
             throw FromErrno(LastErrno());
         }
     }
 
+    OpenFile file(calls, fd);
     int err = 0;
-    if (keepMode && ::fchmod(fd, mode) != 0) {
+    if (keepMode && calls.fchmod(fd, mode) != 0) {
         err = LastErrno();
     }
-    if (err == 0 && !WriteAll(fd, bytes)) {
+    if (err == 0 && !WriteAll(calls, fd, bytes)) {
         err = LastErrno();
     }
-    if (::close(fd) != 0 && err == 0) {
+    if (file.Close() != 0 && err == 0) {
         err = LastErrno();
     }
-    if (err == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (err == 0 && calls.rename(temporary.c_str(), path.c_str()) != 0) {
         err = LastErrno();
     }
     if (err != 0) {
-        ::unlink(temporary.c_str());
+        calls.unlink(temporary.c_str());
         throw FromErrno(err);
     }
 }

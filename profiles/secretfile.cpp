@@ -1,45 +1,23 @@
 // The password file: created private, refused when it is not.
 #include "profiles/secretfile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/error.h"
 #include "platform/textfile.h"
 
 namespace profiles {
-namespace {
-
-// Closes a descriptor on every way out.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-}  // namespace
 
 std::string SecretPath(const std::string& baseDir, const std::string& name) {
     return baseDir + "PROFILES/" + name + ".secret";
 }
 
-std::string ReadSecret(const std::string& baseDir, const std::string& name) {
+std::string ReadSecret(const std::string& baseDir, const std::string& name,
+                       const platform::FileCalls& calls) {
     const std::string path = SecretPath(baseDir, name);
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-    if (file.Get() < 0) {
+    const platform::OpenFile file(calls,
+                                  calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
+    if (file.Fd() < 0) {
         if (errno == ENOENT) {
             return {};
         }
@@ -47,7 +25,7 @@ std::string ReadSecret(const std::string& baseDir, const std::string& name) {
                               platform::FromErrno(errno).what());
     }
     struct stat status {};
-    if (::fstat(file.Get(), &status) != 0) {
+    if (calls.fstat(file.Fd(), &status) != 0) {
         throw platform::FromErrno(errno);
     }
     if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
@@ -57,19 +35,8 @@ std::string ReadSecret(const std::string& baseDir, const std::string& name) {
                               path);
     }
     std::string content;
-    char buffer[512];
-    while (true) {
-        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw platform::FromErrno(errno);
-        }
-        if (got == 0) {
-            break;
-        }
-        content.append(buffer, static_cast<std::size_t>(got));
+    if (!platform::ReadToEnd(calls, file.Fd(), content)) {
+        throw platform::FromErrno(errno);
     }
     const std::size_t end = content.find_first_of("\r\n");
     if (end != std::string::npos) {
@@ -78,17 +45,18 @@ std::string ReadSecret(const std::string& baseDir, const std::string& name) {
     return content;
 }
 
-void WriteSecret(const std::string& baseDir, const std::string& name, std::string_view password) {
+void WriteSecret(const std::string& baseDir, const std::string& name, std::string_view password,
+                 const platform::FileCalls& calls) {
     const std::string path = SecretPath(baseDir, name);
     if (password.empty()) {
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        if (calls.unlink(path.c_str()) != 0 && errno != ENOENT) {
             throw platform::UnableToWrite(path);
         }
         return;
     }
     try {
         platform::WriteFileAtomically(path, std::string(password) + "\n",
-                                      platform::FileAccess::OwnerOnly);
+                                      platform::FileAccess::OwnerOnly, calls);
     } catch (const platform::Error&) {
         throw platform::UnableToWrite(path);
     }

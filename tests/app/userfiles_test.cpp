@@ -1,4 +1,5 @@
-// The per-user memory and log files, the debug log and the mapping of nicks to folder names.
+// The per-user memory and log files, the debug log and the mapping of nicks to folder names;
+// with scripted file calls, what they do when the system interrupts or refuses a call.
 #include "app/userfiles.h"
 
 #include <fcntl.h>
@@ -6,16 +7,21 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <set>
 
 #include "platform/error.h"
 #include "platform/textfile.h"
+#include "tests/support/scriptedfiles.h"
 #include "tests/support/tempfolder.h"
 
 namespace fs = std::filesystem;
 using testsupport::ReadBytes;
+using testsupport::ScriptedFiles;
 using testsupport::TempFolder;
 using testsupport::WriteBytes;
 
@@ -421,4 +427,166 @@ TEST(AppendDebugLog, adds_one_line_per_call_in_order) {
     app::AppendDebugLog(base.Path(), "");
     app::AppendDebugLog(base.Path(), "#room :x");
     EXPECT_EQ(ReadBytes(base.Path() + "Debug.log"), "Parlomat :hi\r\n\r\n#room :x\r\n");
+}
+
+TEST(UserFiles, a_failing_file_call_raises_its_text_and_leaves_no_half_written_file) {
+    using Action = std::function<void(const std::string& base, engine::UsedFlags& flags,
+                                      const platform::FileCalls& calls)>;
+    const Action load = [](const std::string& base, engine::UsedFlags& flags,
+                           const platform::FileCalls& calls) {
+        app::LoadUserMemory(base, "ann", flags, calls);
+    };
+    const Action saveWithFlag7 = [](const std::string& base, engine::UsedFlags& flags,
+                                    const platform::FileCalls& calls) {
+        flags[7] = true;
+        app::SaveUserMemory(base, "ann", flags, calls);
+    };
+    const Action logLine = [](const std::string& base, engine::UsedFlags&,
+                              const platform::FileCalls& calls) {
+        platform::TextWriter log = app::OpenUserLog(base, "ann", calls);
+        log.WriteLine("[t] <ann> hi");
+        log.Close();
+    };
+    const Action debugLine = [](const std::string& base, engine::UsedFlags&,
+                                const platform::FileCalls& calls) {
+        app::AppendDebugLog(base, "ann :hi", calls);
+    };
+    std::string flag3(100, '0');
+    flag3[2] = '1';
+    const std::string zeros(100, '0');
+    std::string flag7 = zeros;
+    flag7[6] = '1';
+    struct Case {
+        const char* name;
+        bool memoryBefore;  // the user's folder with a memory file where flag 3 is set
+        Action action;
+        std::deque<int> ScriptedFiles::*calls;
+        std::deque<int> answers;
+        std::size_t writeAtMost;
+        std::string error;        // empty: no error
+        const char* memoryAfter;  // the flags in the memory file; nullptr: no file
+        std::string flagsAfter;   // the flags in memory
+    };
+    const Case cases[] = {
+        {"the user's folder cannot be made: the memory file says why",
+         false,
+         load,
+         &ScriptedFiles::mkdirErrors,
+         {EACCES},
+         0,
+         "File not found",
+         nullptr,
+         zeros},
+        {"a new memory file meets a full disk",
+         false,
+         load,
+         &ScriptedFiles::writeErrors,
+         {ENOSPC},
+         0,
+         std::strerror(ENOSPC),
+         nullptr,
+         zeros},
+        {"an interrupted read of the memory file",
+         true,
+         load,
+         &ScriptedFiles::readErrors,
+         {EINTR, EINTR},
+         0,
+         "",
+         flag3.c_str(),
+         flag3},
+        {"the memory file cannot be read",
+         true,
+         load,
+         &ScriptedFiles::readErrors,
+         {EIO},
+         0,
+         std::strerror(EIO),
+         flag3.c_str(),
+         zeros},
+        {"saving through short writes",
+         true,
+         saveWithFlag7,
+         &ScriptedFiles::writeErrors,
+         {},
+         10,
+         "",
+         flag7.c_str(),
+         flag7},
+        {"saving is interrupted",
+         true,
+         saveWithFlag7,
+         &ScriptedFiles::writeErrors,
+         {EINTR},
+         0,
+         "",
+         flag7.c_str(),
+         flag7},
+        {"saving fails at the rename",
+         true,
+         saveWithFlag7,
+         &ScriptedFiles::renameErrors,
+         {EBUSY},
+         0,
+         std::strerror(EBUSY),
+         flag3.c_str(),
+         flag7},
+        {"the conversation log may not be opened",
+         true,
+         logLine,
+         &ScriptedFiles::openErrors,
+         {EACCES},
+         0,
+         "Access denied",
+         flag3.c_str(),
+         zeros},
+        {"the conversation log meets a full disk",
+         true,
+         logLine,
+         &ScriptedFiles::writeErrors,
+         {ENOSPC},
+         0,
+         std::strerror(ENOSPC),
+         flag3.c_str(),
+         zeros},
+        {"the debug log meets a full disk",
+         true,
+         debugLine,
+         &ScriptedFiles::writeErrors,
+         {ENOSPC},
+         0,
+         std::strerror(ENOSPC),
+         flag3.c_str(),
+         zeros},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder base;
+        if (c.memoryBefore) {
+            ASSERT_EQ(::mkdir((base / "ann").c_str(), 0777), 0);
+            WriteBytes(base / "ann/memory.PM2", app::MemoryFileBytes(FlagsFrom(flag3)));
+        }
+        ScriptedFiles files;
+        files.*c.calls = c.answers;
+        files.writeAtMost = c.writeAtMost;
+        engine::UsedFlags flags;
+        try {
+            c.action(base.Path(), flags, files.Calls());
+            EXPECT_EQ(c.error, "") << "no error";
+        } catch (const platform::Error& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
+        EXPECT_EQ(FlagsText(flags), c.flagsAfter);
+        const std::string memory = base / "ann/memory.PM2";
+        ASSERT_EQ(fs::exists(memory), c.memoryAfter != nullptr);
+        if (c.memoryAfter != nullptr) {
+            EXPECT_EQ(ReadBytes(memory), app::MemoryFileBytes(FlagsFrom(c.memoryAfter)));
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(base.Path())) {
+            EXPECT_NE(entry.path().extension(), ".tmp") << "left behind: " << entry.path();
+        }
+        EXPECT_TRUE(files.AllUsed());
+        EXPECT_TRUE(files.openDescriptors.empty());
+        EXPECT_EQ(files.strayCloses, 0);
+    }
 }

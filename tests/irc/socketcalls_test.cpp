@@ -1,16 +1,25 @@
 // The TCP connection when the system answers otherwise than a healthy loopback connection does:
-// interrupted calls, writes that take only part of a line, failing calls, and that every
-// descriptor it opens is closed once on every way out. The connection runs against a scripted
-// server on 127.0.0.1; only the system calls it makes are scripted, in front of the real ones.
+// interrupted calls, writes that take only part of a line, failing calls, name lookups, the
+// waits of the TLS handshake, and that every descriptor it opens is closed once on every way out.
+// The connection runs against a scripted server on 127.0.0.1; only the system calls it makes are
+// scripted, in front of the real ones. Names are never looked up for real: the script knows a
+// few and answers the rest as unknown.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
+#include <future>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "irc/socketcalls.h"
@@ -22,6 +31,13 @@ namespace {
 using irc::ReadSettings;
 using irc::TcpTransport;
 using testsupport::LoopbackServer;
+using namespace std::chrono_literals;
+
+// A failed name lookup: getaddrinfo's code, and errno for EAI_SYSTEM.
+struct LookupFailure {
+    int code;
+    int error = 0;
+};
 
 // What the system answers. A call whose list of errors is not empty fails with the first of
 // them (and uses it up); otherwise the real call answers.
@@ -31,18 +47,46 @@ struct ScriptedSystem {
     // then reports the scripted error.
     std::deque<int> connectErrors;
     std::deque<int> pollErrors;
+    // Waits for input: an error to fail with, or 0 for "the time is up". Before pollErrors.
+    std::deque<int> inputWaits;
     std::deque<int> recvErrors;
     std::deque<int> sendErrors;
+    std::deque<int> fcntlErrors;
+    std::deque<int> getsocknameErrors;
     std::size_t sendAtMost = 0;  // non-zero: a send takes no more bytes than this
+
+    // Names the lookup knows, with their numeric address; any other name is unknown.
+    std::map<std::string, std::string> names;
+    std::deque<LookupFailure> lookupFailures;
+    // Set: a lookup of a name waits until it is ready.
+    std::optional<std::shared_future<void>> lookupsWaitFor;
+    std::string hostName = "parlo-host";
+    std::deque<int> gethostnameErrors;
 
     std::vector<std::size_t> sent;  // the bytes each successful send took
     std::set<int> openDescriptors;  // made by socket and not closed yet
     int descriptorsMade = 0;
     int strayCloses = 0;  // closes of a descriptor that was not open
+    // Lookups may run on a thread of their own.
+    std::atomic<int> listsGiven{0};
+    std::atomic<int> listsFreed{0};
 
     bool AllErrorsUsed() const {
+        std::lock_guard lock(lookupMutex_);
         return socketErrors.empty() && connectErrors.empty() && pollErrors.empty() &&
-               recvErrors.empty() && sendErrors.empty();
+               inputWaits.empty() && recvErrors.empty() && sendErrors.empty() &&
+               fcntlErrors.empty() && getsocknameErrors.empty() && lookupFailures.empty() &&
+               gethostnameErrors.empty();
+    }
+
+    // Waits until lookups have given at least `given` lists and every list given has been
+    // freed, a left-behind lookup's too.
+    bool WaitForListsFreed(int given = 0) const {
+        const auto done = [&] { return listsGiven >= given && listsFreed == listsGiven; };
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!done() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        return done();
     }
 
     irc::SocketCalls Calls() {
@@ -62,7 +106,33 @@ struct ScriptedSystem {
             return Fail(connectErrors) ? -1 : result;
         };
         calls.poll = [this](pollfd* entries, nfds_t count, int timeoutMs) {
+            if ((entries[0].events & POLLIN) != 0 && !inputWaits.empty()) {
+                const int answer = inputWaits.front();
+                inputWaits.pop_front();
+                errno = answer;
+                return answer == 0 ? 0 : -1;
+            }
             return Fail(pollErrors) ? -1 : ::poll(entries, count, timeoutMs);
+        };
+        calls.fcntl = [this](int fd, int command, int argument) {
+            return Fail(fcntlErrors) ? -1 : ::fcntl(fd, command, argument);
+        };
+        calls.getsockname = [this](int fd, sockaddr* address, socklen_t* length) {
+            return Fail(getsocknameErrors) ? -1 : ::getsockname(fd, address, length);
+        };
+        calls.getaddrinfo = [this](const char* host, const char* service, const addrinfo* hints,
+                                   addrinfo** result) {
+            return Lookup(host, service, hints, result);
+        };
+        calls.freeaddrinfo = [this](addrinfo* list) {
+            ::freeaddrinfo(list);
+            ++listsFreed;
+        };
+        calls.gethostname = [this](char* name, std::size_t size) {
+            if (Fail(gethostnameErrors))
+                return -1;
+            hostName.copy(name, size);
+            return 0;
         };
         calls.recv = [this](int fd, void* buffer, std::size_t size, int flags) -> ssize_t {
             return Fail(recvErrors) ? -1 : ::recv(fd, buffer, size, flags);
@@ -85,6 +155,34 @@ struct ScriptedSystem {
     }
 
   private:
+    int Lookup(const char* host, const char* service, const addrinfo* hints, addrinfo** result) {
+        const bool byName = (hints->ai_flags & AI_NUMERICHOST) == 0;
+        std::string numeric = host;
+        {
+            std::lock_guard lock(lookupMutex_);
+            if (!lookupFailures.empty()) {
+                const LookupFailure failure = lookupFailures.front();
+                lookupFailures.pop_front();
+                errno = failure.error;
+                return failure.code;
+            }
+            const auto known = names.find(host);
+            if (byName && known != names.end())
+                numeric = known->second;
+        }
+        if (byName && lookupsWaitFor)
+            lookupsWaitFor->wait();
+        addrinfo numericHints = *hints;
+        // The real lookup only ever sees an address, so nothing asks a name server.
+        numericHints.ai_flags |= AI_NUMERICHOST;
+        const int rc = ::getaddrinfo(numeric.c_str(), service, &numericHints, result);
+        if (rc == 0)
+            ++listsGiven;
+        return rc;
+    }
+
+    mutable std::mutex lookupMutex_;
+
     static bool Fail(std::deque<int>& errors) {
         if (errors.empty())
             return false;
@@ -183,6 +281,8 @@ TEST(TcpTransportSystemCalls, a_failing_call_raises_a_socket_error_with_the_syst
     const Case cases[] = {
         {"socket", &ScriptedSystem::socketErrors, EMFILE, open, false, std::strerror(EMFILE),
          false},
+        {"fcntl making the socket blocking", &ScriptedSystem::fcntlErrors, EBADF, open, false,
+         std::strerror(EBADF), false},
         {"connect", &ScriptedSystem::connectErrors, ECONNREFUSED, open, false,
          std::strerror(ECONNREFUSED), false},
         {"poll while connecting", &ScriptedSystem::pollErrors, ENOMEM, open, false,
@@ -225,7 +325,15 @@ TEST(TcpTransportSystemCalls, a_failing_call_raises_a_socket_error_with_the_syst
 }
 
 TEST(TcpTransportSystemCalls, every_descriptor_opened_is_closed_once_on_every_way_out) {
-    enum Ending { refused, waitFails, handshakeFails, ownerCloses, destroyed, serverCloses };
+    enum Ending {
+        refused,
+        waitFails,
+        blockingFails,
+        handshakeFails,
+        ownerCloses,
+        destroyed,
+        serverCloses
+    };
     struct Case {
         const char* name;
         Ending ending;
@@ -233,6 +341,7 @@ TEST(TcpTransportSystemCalls, every_descriptor_opened_is_closed_once_on_every_wa
     const Case cases[] = {
         {"connect refused", refused},
         {"wait for the connect fails", waitFails},
+        {"making the socket blocking fails", blockingFails},
         {"TLS handshake fails", handshakeFails},
         {"closed by the owner", ownerCloses},
         {"destroyed while connected", destroyed},
@@ -250,8 +359,10 @@ TEST(TcpTransportSystemCalls, every_descriptor_opened_is_closed_once_on_every_wa
                 system.connectErrors.push_back(ECONNREFUSED);
             if (c.ending == waitFails)
                 system.pollErrors.push_back(ENOMEM);
-            const bool openFails =
-                c.ending == refused || c.ending == waitFails || c.ending == handshakeFails;
+            if (c.ending == blockingFails)
+                system.fcntlErrors.push_back(EBADF);
+            const bool openFails = c.ending == refused || c.ending == waitFails ||
+                                   c.ending == blockingFails || c.ending == handshakeFails;
             try {
                 transport.Open("127.0.0.1", server.Port(), "");
                 EXPECT_FALSE(openFails) << "no error";
@@ -274,6 +385,194 @@ TEST(TcpTransportSystemCalls, every_descriptor_opened_is_closed_once_on_every_wa
         EXPECT_EQ(system.descriptorsMade, 1);
         EXPECT_TRUE(system.openDescriptors.empty());
         EXPECT_EQ(system.strayCloses, 0);
+    }
+}
+
+// The failure of a lookup as the connection reports it.
+std::string OpenError(TcpTransport& transport, const std::string& host, int port,
+                      const std::string& boundIp, int& code) {
+    try {
+        transport.Open(host, port, boundIp);
+    } catch (const irc::SocketError& error) {
+        code = error.Code();
+        return error.what();
+    }
+    return {};
+}
+
+TEST(TcpTransportSystemCalls, host_and_bound_address_are_looked_up_through_the_seam) {
+    struct Case {
+        const char* name;
+        std::string host;
+        std::string boundIp;
+        std::deque<LookupFailure> failures;
+        std::string error;  // empty: the connection is made
+        int code;
+    };
+    const Case cases[] = {
+        {"an address", "127.0.0.1", "", {}, "", 0},
+        {"a name", "irc.test", "", {}, "", 0},
+        {"a name for the address to bind to", "127.0.0.1", "local.test", {}, "", 0},
+        {"an unknown name", "nobody.test", "", {}, gai_strerror(EAI_NONAME), EAI_NONAME},
+        {"an unknown address to bind to",
+         "127.0.0.1",
+         "nobody.test",
+         {},
+         gai_strerror(EAI_NONAME),
+         EAI_NONAME},
+        {"an address lookup that fails otherwise is not tried as a name",
+         "127.0.0.1",
+         "",
+         {{EAI_MEMORY}},
+         gai_strerror(EAI_MEMORY),
+         EAI_MEMORY},
+        {"the name lookup fails in the system",
+         "irc.test",
+         "",
+         {{EAI_NONAME}, {EAI_SYSTEM, EMFILE}},
+         std::strerror(EMFILE),
+         EMFILE},
+        {"the name lookup fails for a while",
+         "irc.test",
+         "",
+         {{EAI_NONAME}, {EAI_AGAIN}},
+         gai_strerror(EAI_AGAIN),
+         EAI_AGAIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        ScriptedSystem system;
+        system.names = {{"irc.test", "127.0.0.1"}, {"local.test", "127.0.0.1"}};
+        system.lookupFailures = c.failures;
+        {
+            TcpTransport transport(5000, {}, system.Calls());
+            int code = 0;
+            EXPECT_EQ(OpenError(transport, c.host, server.Port(), c.boundIp, code), c.error);
+            EXPECT_EQ(code, c.code);
+            EXPECT_EQ(transport.Connected(), c.error.empty());
+            if (c.error.empty()) {
+                ASSERT_TRUE(server.WaitForClient());
+                transport.WriteLine("NICK somebody");
+                ASSERT_TRUE(server.WaitForLines(1));
+            }
+        }
+        EXPECT_TRUE(system.AllErrorsUsed());
+        EXPECT_TRUE(system.WaitForListsFreed());
+        EXPECT_TRUE(system.openDescriptors.empty());
+    }
+}
+
+TEST(TcpTransportSystemCalls, a_name_lookup_past_the_time_limit_is_left_to_free_its_own_result) {
+    LoopbackServer server;
+    ScriptedSystem system;
+    system.names = {{"irc.test", "127.0.0.1"}};
+    std::promise<void> answer;
+    system.lookupsWaitFor = answer.get_future().share();
+    {
+        TcpTransport transport(100, {}, system.Calls());
+        int code = 0;
+        EXPECT_EQ(OpenError(transport, "irc.test", server.Port(), "", code),
+                  std::strerror(ETIMEDOUT));
+        EXPECT_EQ(code, ETIMEDOUT);
+        EXPECT_FALSE(transport.Connected());
+    }
+    EXPECT_EQ(system.descriptorsMade, 0);
+    answer.set_value();  // the lookup answers after all, with nobody waiting for it
+    EXPECT_TRUE(system.WaitForListsFreed(1));
+    EXPECT_EQ(system.listsGiven, 1);
+}
+
+TEST(TcpTransportSystemCalls, the_local_address_comes_from_the_host_name_or_our_end) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> names;
+        std::deque<int> gethostnameErrors;
+        bool connected;
+        std::deque<int> getsocknameErrors;
+        std::string address;  // empty: an error is raised
+        std::string error;
+    };
+    const std::map<std::string, std::string> known = {{"parlo-host", "127.0.1.7"}};
+    const std::map<std::string, std::string> onlyIpv6 = {{"parlo-host", "::1"}};
+    const Case cases[] = {
+        {"the host name's address", known, {}, false, {}, "127.0.1.7", ""},
+        {"the host name's address while connected", known, {}, true, {}, "127.0.1.7", ""},
+        {"an unknown host name: our end", {}, {}, true, {}, "127.0.0.1", ""},
+        {"a host name without an IPv4 address: our end", onlyIpv6, {}, true, {}, "127.0.0.1", ""},
+        {"no host name: our end", known, {ENAMETOOLONG}, true, {}, "127.0.0.1", ""},
+        {"an unknown host name and no connection", {}, {}, false, {}, "", gai_strerror(EAI_NONAME)},
+        {"no host name and no connection",
+         known,
+         {ENAMETOOLONG},
+         false,
+         {},
+         "",
+         std::strerror(ENAMETOOLONG)},
+        {"an unknown host name and our end cannot be told",
+         {},
+         {},
+         true,
+         {ENOBUFS},
+         "",
+         gai_strerror(EAI_NONAME)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        ScriptedSystem system;
+        system.names = c.names;
+        TcpTransport transport(5000, {}, system.Calls());
+        if (c.connected) {
+            transport.Open("127.0.0.1", server.Port(), "");
+            ASSERT_TRUE(server.WaitForClient());
+        }
+        system.gethostnameErrors = c.gethostnameErrors;
+        system.getsocknameErrors = c.getsocknameErrors;
+        try {
+            EXPECT_EQ(transport.LocalAddress(), c.address);
+            EXPECT_TRUE(c.error.empty()) << "no error";
+        } catch (const irc::SocketError& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
+        EXPECT_TRUE(system.AllErrorsUsed());
+        EXPECT_TRUE(system.WaitForListsFreed());
+    }
+}
+
+// The server never answers the TLS greeting, so the handshake waits for input until a scripted
+// wait ends it.
+TEST(TcpTransportSystemCalls, the_tls_handshake_waits_through_the_seam) {
+    struct Case {
+        const char* name;
+        std::deque<int> inputWaits;
+        std::string error;
+    };
+    const std::string prefix = "TLS handshake with 127.0.0.1 failed: ";
+    const Case cases[] = {
+        {"the time is up", {0}, prefix + std::strerror(ETIMEDOUT)},
+        {"the wait fails", {ENOMEM}, prefix + std::strerror(ENOMEM)},
+        {"an interrupted wait is made again", {EINTR, EINTR, 0}, prefix + std::strerror(ETIMEDOUT)},
+        {"an interrupted wait that then fails", {EINTR, EBADF}, prefix + std::strerror(EBADF)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackServer server;
+        ScriptedSystem system;
+        system.inputWaits = c.inputWaits;
+        {
+            irc::TlsOptions tls;
+            tls.enabled = true;
+            tls.verify = false;
+            TcpTransport transport(5000, tls, system.Calls());
+            int code = 0;
+            EXPECT_EQ(OpenError(transport, "127.0.0.1", server.Port(), "", code), c.error);
+            EXPECT_EQ(code, EPROTO);
+            EXPECT_FALSE(transport.Connected());
+        }
+        EXPECT_TRUE(system.AllErrorsUsed());
+        EXPECT_EQ(system.descriptorsMade, 1);
+        EXPECT_TRUE(system.openDescriptors.empty());
     }
 }
 

@@ -1,12 +1,17 @@
 // The password file: private from its creation, its first line is the password, and a file that
-// others may read is refused with a way to fix it.
+// others may read is refused with a way to fix it; with scripted file calls, what reading and
+// writing it do when the system interrupts or refuses a call.
 #include "profiles/secretfile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <deque>
 #include <filesystem>
 
+#include "tests/support/scriptedfiles.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -15,6 +20,7 @@ using profiles::ReadSecret;
 using profiles::SecretPath;
 using profiles::WriteSecret;
 using testsupport::ReadBytes;
+using testsupport::ScriptedFiles;
 using testsupport::TempFolder;
 using testsupport::WriteBytes;
 
@@ -92,6 +98,105 @@ TEST_F(SecretFileTest, a_file_others_can_read_or_write_is_refused_with_the_fix) 
 TEST_F(SecretFileTest, a_missing_profiles_folder_is_reported_as_unable_to_write) {
     std::filesystem::remove_all(folder / "PROFILES");
     EXPECT_ERROR_MSG(WriteSecret(folder.Path(), "bot", "pw"), "Unable to write to " + Path());
+}
+
+TEST_F(SecretFileTest, reading_through_failing_calls_raises_the_reason_and_closes_the_file) {
+    struct Case {
+        const char* name;
+        std::deque<int> ScriptedFiles::*calls;
+        std::deque<int> answers;
+        std::string error;  // empty: the password is read
+    };
+    const std::string cannotRead = "Cannot read the password file " + Path() + ": ";
+    const Case cases[] = {
+        {"interrupted reads", &ScriptedFiles::readErrors, {EINTR, 0, EINTR}, ""},
+        {"the open is refused", &ScriptedFiles::openErrors, {EACCES}, cannotRead + "Access denied"},
+        {"too many open files",
+         &ScriptedFiles::openErrors,
+         {EMFILE},
+         cannotRead + std::strerror(EMFILE)},
+        {"a link in the file's place",
+         &ScriptedFiles::openErrors,
+         {ELOOP},
+         cannotRead + std::strerror(ELOOP)},
+        {"the permissions cannot be told", &ScriptedFiles::fstatErrors, {EIO}, std::strerror(EIO)},
+        {"a failing read", &ScriptedFiles::readErrors, {EIO}, std::strerror(EIO)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Path(), "pw\n");
+        ::chmod(Path().c_str(), 0600);
+        ScriptedFiles files;
+        files.*c.calls = c.answers;
+        try {
+            EXPECT_EQ(ReadSecret(folder.Path(), "bot", files.Calls()), "pw");
+            EXPECT_EQ(c.error, "") << "no error";
+        } catch (const platform::Error& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
+        EXPECT_TRUE(files.AllUsed());
+        EXPECT_TRUE(files.openDescriptors.empty());
+        EXPECT_EQ(files.strayCloses, 0);
+    }
+}
+
+TEST_F(SecretFileTest, writing_through_failing_calls_is_unable_to_write_and_keeps_the_old_file) {
+    struct Case {
+        const char* name;
+        bool fileBefore;
+        const char* password;
+        std::deque<int> ScriptedFiles::*calls;
+        std::deque<int> answers;
+        bool fails;
+        const char* after;  // nullptr: no file
+    };
+    const Case cases[] = {
+        {"an interrupted write", true, "new", &ScriptedFiles::writeErrors, {EINTR}, false, "new\n"},
+        {"the disk is full", true, "new", &ScriptedFiles::writeErrors, {ENOSPC}, true, "old\n"},
+        {"the rename fails", true, "new", &ScriptedFiles::renameErrors, {EBUSY}, true, "old\n"},
+        {"the temporary file cannot be made",
+         true,
+         "new",
+         &ScriptedFiles::openErrors,
+         {0, EACCES},
+         true,
+         "old\n"},
+        {"removing a file that is not there",
+         false,
+         "",
+         &ScriptedFiles::unlinkErrors,
+         {0},
+         false,
+         nullptr},
+        {"removing is refused", true, "", &ScriptedFiles::unlinkErrors, {EACCES}, true, "old\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(Path());
+        if (c.fileBefore) {
+            WriteBytes(Path(), "old\n");
+            ::chmod(Path().c_str(), 0600);
+        }
+        ScriptedFiles files;
+        files.*c.calls = c.answers;
+        if (c.fails) {
+            EXPECT_ERROR_MSG(WriteSecret(folder.Path(), "bot", c.password, files.Calls()),
+                             "Unable to write to " + Path());
+        } else {
+            EXPECT_NO_THROW(WriteSecret(folder.Path(), "bot", c.password, files.Calls()));
+        }
+        EXPECT_EQ(std::filesystem::exists(Path()), c.after != nullptr);
+        if (c.after != nullptr) {
+            EXPECT_EQ(ReadBytes(Path()), c.after);
+            EXPECT_EQ(Mode(), 0600u);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "PROFILES"),
+                                std::filesystem::directory_iterator()),
+                  c.after != nullptr ? 1 : 0)
+            << "a temporary file was left";
+        EXPECT_TRUE(files.AllUsed());
+        EXPECT_TRUE(files.openDescriptors.empty());
+    }
 }
 
 }  // namespace
