@@ -1,10 +1,6 @@
-// The profile folder on disk. The few system calls it makes stand together at the top, so that
-// they can be routed through one replaceable seam without touching the rules below.
+// The profile folder on disk. The few system calls it makes go through the file layer's seam,
+// so tests can make them fail; they stand together at the top, apart from the rules below.
 #include "profiles/profilestore.h"
-
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,47 +8,40 @@
 #include <string_view>
 
 #include "platform/error.h"
+#include "platform/filecalls.h"
 #include "platform/textfile.h"
 #include "profiles/profilefile.h"
 
 namespace profiles {
 namespace {
 
-// --- the system calls -------------------------------------------------------------------------
+// --- the system calls, through the file layer's seam -------------------------------------------
 
-bool IsDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+bool IsDirectory(const platform::FileCalls& calls, const std::string& path) {
+    return platform::KindOf(calls, path) == platform::PathKind::Folder;
 }
 
-bool IsNonDirectory(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+bool IsNonDirectory(const platform::FileCalls& calls, const std::string& path) {
+    return platform::KindOf(calls, path) == platform::PathKind::Other;
 }
 
-// Every entry's name, "." and ".." included; none when the folder cannot be opened.
-std::vector<std::string> EntryNames(const std::string& dir) {
+// Every entry's name; none when the folder cannot be opened.
+std::vector<std::string> EntryNames(const platform::FileCalls& calls, const std::string& dir) {
     std::vector<std::string> names;
-    std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(dir.c_str()), &::closedir);
-    if (!handle) {
-        return names;
-    }
-    while (const dirent* entry = ::readdir(handle.get())) {
-        names.emplace_back(entry->d_name);
-    }
+    calls.listFolder(dir.c_str(), names);
     return names;
 }
 
 // A folder that exists already (or anything else of that name) is no failure here: whatever
 // stands there, the file written into it next meets the error.
-void MakeDirectory(const std::string& dir) {
-    if (!IsDirectory(dir) && ::mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
+void MakeDirectory(const platform::FileCalls& calls, const std::string& dir) {
+    if (!IsDirectory(calls, dir) && calls.mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
         throw platform::FromErrno(errno);
     }
 }
 
-void RemoveFile(const std::string& path) {
-    ::unlink(path.c_str());
+void RemoveFile(const platform::FileCalls& calls, const std::string& path) {
+    calls.unlink(path.c_str());
 }
 
 // --- the rules --------------------------------------------------------------------------------
@@ -77,13 +66,14 @@ std::string ProfileFolder(const std::string& baseDir) {
     return baseDir + "PROFILES";
 }
 
-std::vector<std::string> ListProfiles(const std::string& baseDir) {
+std::vector<std::string> ListProfiles(const std::string& baseDir,
+                                      const platform::FileCalls& calls) {
     const std::string dir = ProfileFolder(baseDir);
     std::vector<std::string> profiles;
-    if (!IsDirectory(dir)) {
+    if (!IsDirectory(calls, dir)) {
         return profiles;
     }
-    for (const std::string& entry : EntryNames(dir)) {
+    for (const std::string& entry : EntryNames(calls, dir)) {
         if (EndsWithExtension(entry)) {
             profiles.push_back(entry.substr(0, entry.size() - kExtension.size()));
         }
@@ -92,25 +82,29 @@ std::vector<std::string> ListProfiles(const std::string& baseDir) {
     return profiles;
 }
 
-void MakeProfileFolder(const std::string& baseDir) {
-    MakeDirectory(ProfileFolder(baseDir));
+void MakeProfileFolder(const std::string& baseDir, const platform::FileCalls& calls) {
+    MakeDirectory(calls, ProfileFolder(baseDir));
 }
 
-void CreateProfile(const std::string& baseDir, const std::string& name) {
+void CreateProfile(const std::string& baseDir, const std::string& name,
+                   const platform::FileCalls& calls) {
     CheckProfileName(name);
-    MakeProfileFolder(baseDir);
-    platform::TextWriter file(ProfilePath(baseDir, name), platform::TextWriter::Mode::Create);
+    MakeProfileFolder(baseDir, calls);
+    platform::TextWriter file(ProfilePath(baseDir, name), platform::TextWriter::Mode::Create,
+                              calls);
     file.Close();
 }
 
-bool ProfileExists(const std::string& baseDir, const std::string& name) {
+bool ProfileExists(const std::string& baseDir, const std::string& name,
+                   const platform::FileCalls& calls) {
     CheckProfileName(name);
-    return IsNonDirectory(ProfilePath(baseDir, name));
+    return IsNonDirectory(calls, ProfilePath(baseDir, name));
 }
 
-void DeleteProfile(const std::string& baseDir, const std::string& name) {
+void DeleteProfile(const std::string& baseDir, const std::string& name,
+                   const platform::FileCalls& calls) {
     CheckProfileName(name);
-    RemoveFile(ProfilePath(baseDir, name));
+    RemoveFile(calls, ProfilePath(baseDir, name));
 }
 
 }  // namespace profiles

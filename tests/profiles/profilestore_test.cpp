@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/scriptedfiles.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -227,3 +229,29 @@ TEST_F(ProfileStoreTest, a_refused_name_raises_before_any_file_is_touched) {
 }
 
 }  // namespace
+
+TEST_F(ProfileStoreTest, failing_system_calls_are_reported_or_ignored_as_each_step_promises) {
+    MakeProfiles({"kept"});
+    testsupport::ScriptedFiles files;
+
+    // The folder cannot be read: the list is empty, as for a missing folder.
+    files.listErrors = {EACCES};
+    EXPECT_EQ(profiles::ListProfiles(Base(), files.Calls()), Names{});
+
+    // A failed deletion says nothing; the file stays and the next listing shows it.
+    files.unlinkErrors = {EACCES};
+    EXPECT_NO_THROW(profiles::DeleteProfile(Base(), "kept", files.Calls()));
+    EXPECT_EQ(profiles::ListProfiles(Base(), files.Calls()), Names{"kept"});
+
+    // A profile folder that cannot be made, and a file that cannot be opened, raise the reason.
+    const TempFolder fresh;
+    files.mkdirErrors = {EACCES};
+    EXPECT_ERROR_MSG(profiles::CreateProfile(fresh.Path(), "bot", files.Calls()), "Access denied");
+    EXPECT_FALSE(FileExists(fresh / "PROFILES"));
+    files.openErrors = {ENOSPC};
+    EXPECT_ERROR_MSG(profiles::CreateProfile(Base(), "bot", files.Calls()),
+                     "No space left on device");
+    EXPECT_EQ(profiles::ListProfiles(Base(), files.Calls()), Names{"kept"});
+    EXPECT_TRUE(files.AllUsed());
+    EXPECT_TRUE(files.openDescriptors.empty());
+}
