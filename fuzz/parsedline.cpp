@@ -5,6 +5,7 @@
 // hold every parameter split from it.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "irc/parsedline.h"
@@ -28,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const irc::ParsedLine fresh = irc::ParseLine(text);
         Check(reused == fresh);
         Check(fresh.params.size() <= irc::kMaxParams);
-        Check(fresh.content.size() <= 512 && fresh.address.size() <= 512);
+        Check(fresh.content.size() <= 512);
+        // A user's address is cut; a server's name is kept whole.
+        if (fresh.prefix.find('!') != std::string::npos)
+            Check(fresh.address.size() <= 512);
         Check(!fresh.discarded || fresh.params.size() == irc::kMaxParams);
         for (const auto& param : fresh.params)
             Check(fresh.content.find(param) != std::string_view::npos);
