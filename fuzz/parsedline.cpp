@@ -8,16 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/check.h"
 #include "irc/parsedline.h"
 
-namespace {
-
-void Check(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
-
-}  // namespace
+using fuzzcheck::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static irc::ParsedLine reused;
