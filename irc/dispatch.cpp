@@ -102,7 +102,7 @@ void HandleMode(TIdIRC& client, const ParsedLine& line, TIdIRCUser* /*user*/) {
     if (TIdIRC::IsChannelName(target)) {
         if (client.Channels.IndexOf(target) < 0)
             return;
-        if (client.Events.OnChannelMode) {
+        if (client.Events.OnChannelMode) {  // the text is joined only for a bound handler
             client.Events.OnChannelMode(client, client.Users.Find(line.nick),
                                         client.Channels.Find(target), target, line.JoinParams(2));
         }

@@ -119,7 +119,7 @@ void ListEnds(TIdIRC& client, const ParsedLine& /*line*/, TIdIRCUser*) {
 
 void ChannelModesReply(TIdIRC& client, const ParsedLine& line, TIdIRCUser*) {
     const std::string& name = line.Param(2);
-    if (client.Events.OnChannelMode) {
+    if (client.Events.OnChannelMode) {  // the text is joined only for a bound handler
         client.Events.OnChannelMode(client, nullptr, client.Channels.Find(name), name,
                                     line.JoinParams(3));
     }
