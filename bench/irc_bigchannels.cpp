@@ -1,5 +1,5 @@
 // The inbound path where the tables are big: a robot sitting in 20 busy channels of 700 to 1,600
-// members. Received lines go through SplitLine and DispatchLine with the real tables and events,
+// members. Received lines go through ParseLine and DispatchLine with the real tables and events,
 // OnRaw bound to an empty handler as the robot binds its own.
 //
 // - BigChannelStream: a generated stream of about a million lines (names lists on joining,

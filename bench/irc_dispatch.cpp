@@ -1,4 +1,4 @@
-// Throughput of the inbound side: received lines through SplitLine and DispatchLine, for a mix
+// Throughput of the inbound side: received lines through ParseLine and DispatchLine, for a mix
 // like a busy channel's traffic (channel and private messages, joins, parts, quits, names lists,
 // operator and voice changes, server pings, message-of-the-day lines) with OnRaw bound to an
 // empty handler, as the robot binds its own. Reports lines per second.

@@ -1,5 +1,5 @@
 // Fuzz target for the inbound side: arbitrary received lines (the input cut at LF) through
-// SplitLine and DispatchLine, with every event bound to a handler that reads its arguments, on
+// ParseLine and DispatchLine, with every event bound to a handler that reads its arguments, on
 // one client whose tables persist from input to input. The client is connected to a transport
 // that throws what it is sent away after checking it, so the automatic answers (PONG, CTCP
 // replies, the nick fallback) run through the real senders and their cuts.

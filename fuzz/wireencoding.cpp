@@ -10,16 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/check.h"
 #include "irc/wireencoding.h"
 #include "platform/cp1252.h"
 #include "platform/utf8.h"
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition)
-        __builtin_trap();
-}
+using fuzzcheck::Check;
 
 bool ValidForAnotherDecoder(std::string_view bytes) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |

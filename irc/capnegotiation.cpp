@@ -41,11 +41,6 @@ std::string Base64(std::string_view data) {
     return out;
 }
 
-const std::string& Param(std::span<const std::string> params, std::size_t n) {
-    static const std::string kNone;
-    return n >= 1 && n <= params.size() ? params[n - 1] : kNone;
-}
-
 // The blank-separated entries of a capability list, each "name" or "name=value".
 bool Offers(std::string_view list, std::string_view name, std::string_view& value) {
     while (!list.empty()) {
@@ -74,18 +69,6 @@ bool NamesPlain(std::string_view mechanisms) {
             return false;
         mechanisms.remove_prefix(comma + 1);
     }
-}
-
-int NumericOf(std::string_view command) {
-    if (command.size() != 3)
-        return -1;
-    int value = 0;
-    for (const char c : command) {
-        if (c < '0' || c > '9')
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 }  // namespace
@@ -134,12 +117,11 @@ bool CapNegotiation::Negotiating() const {
     return stage_ != Stage::Off;
 }
 
-CapNegotiation::Reply CapNegotiation::OnLine(std::string_view command,
-                                             std::span<const std::string> params) {
-    if (platform::SameNameAscii(command, "CAP"))
-        return OnCap(params);
-    if (platform::SameNameAscii(command, "AUTHENTICATE")) {
-        if (stage_ != Stage::WaitingForChallenge || Param(params, 1) != "+")
+CapNegotiation::Reply CapNegotiation::OnLine(const ParsedLine& line) {
+    if (platform::SameNameAscii(line.command, "CAP"))
+        return OnCap(line);
+    if (platform::SameNameAscii(line.command, "AUTHENTICATE")) {
+        if (stage_ != Stage::WaitingForChallenge || line.Param(1) != "+")
             return {};
         stage_ = Stage::WaitingForResult;
         Reply reply;
@@ -147,27 +129,27 @@ CapNegotiation::Reply CapNegotiation::OnLine(std::string_view command,
             reply.send.push_back("AUTHENTICATE " + piece);
         return reply;
     }
-    const int code = NumericOf(command);
+    const std::int32_t code = line.Numeric().value_or(-1);
     if (code == 1) {
         // Welcomed while still waiting for the list: the server ignored CAP.
         return stage_ == Stage::WaitingForList ? Unsupported() : Reply{};
     }
-    if (code == 421 && platform::SameNameAscii(Param(params, 2), "CAP")) {
+    if (code == 421 && platform::SameNameAscii(line.Param(2), "CAP")) {
         return stage_ == Stage::WaitingForList ? Unsupported() : Reply{};
     }
     if (code >= 900 && code <= 908)
-        return OnLoginNumeric(code, params);
+        return OnLoginNumeric(code, line);
     return {};
 }
 
-CapNegotiation::Reply CapNegotiation::OnCap(std::span<const std::string> params) {
-    const std::string& sub = Param(params, 2);
+CapNegotiation::Reply CapNegotiation::OnCap(const ParsedLine& line) {
+    const std::string& sub = line.Param(2);
     if (platform::SameNameAscii(sub, "LS")) {
         if (stage_ != Stage::WaitingForList)
             return {};
         // "CAP * LS * :list" is one of several lines; "CAP * LS :list" the last one.
-        const bool more = Param(params, 3) == "*";
-        const std::string& list = more ? Param(params, 4) : Param(params, 3);
+        const bool more = line.Param(3) == "*";
+        const std::string& list = more ? line.Param(4) : line.Param(3);
         if (!offered_.empty() && !list.empty())
             offered_ += ' ';
         offered_ += list;
@@ -177,7 +159,7 @@ CapNegotiation::Reply CapNegotiation::OnCap(std::span<const std::string> params)
     }
     if (platform::SameNameAscii(sub, "ACK")) {
         std::string_view value;
-        if (stage_ != Stage::WaitingForAck || !Offers(Param(params, 3), "sasl", value))
+        if (stage_ != Stage::WaitingForAck || !Offers(line.Param(3), "sasl", value))
             return {};
         stage_ = Stage::WaitingForChallenge;
         Reply reply;
@@ -205,13 +187,12 @@ CapNegotiation::Reply CapNegotiation::OnListComplete() {
     return reply;
 }
 
-CapNegotiation::Reply CapNegotiation::OnLoginNumeric(int code,
-                                                     std::span<const std::string> params) {
+CapNegotiation::Reply CapNegotiation::OnLoginNumeric(std::int32_t code, const ParsedLine& line) {
     const bool loggingIn =
         stage_ == Stage::WaitingForChallenge || stage_ == Stage::WaitingForResult;
     switch (code) {
         case 900:  // <nick> <nick!user@host> <account> :You are now logged in as <account>
-            loggedInAs_ = Param(params, 3);
+            loggedInAs_ = line.Param(3);
             return {};
         case 901:  // logged out
             loggedInAs_.clear();
@@ -220,7 +201,7 @@ CapNegotiation::Reply CapNegotiation::OnLoginNumeric(int code,
         case 907:  // already logged in
             return loggingIn ? Finish() : Reply{};
         case 908:  // <nick> <mechanisms> :are available SASL mechanisms
-            mechanisms_ = Param(params, 2);
+            mechanisms_ = line.Param(2);
             return {};
         case 902:    // the nick or account is locked
         case 904:    // failed
@@ -228,7 +209,7 @@ CapNegotiation::Reply CapNegotiation::OnLoginNumeric(int code,
         case 906: {  // aborted
             if (!loggingIn)
                 return {};
-            std::string note = "SASL login failed: " + Param(params, 2);
+            std::string note = "SASL login failed: " + line.Param(2);
             if (!mechanisms_.empty())
                 note += " (the server offers " + mechanisms_ + ")";
             return Finish(note);

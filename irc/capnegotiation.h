@@ -16,10 +16,12 @@
 // as before; the negotiation then simply ends.
 #pragma once
 
-#include <span>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "irc/parsedline.h"
 
 namespace irc {
 
@@ -37,8 +39,8 @@ class CapNegotiation {
     // No negotiation: the classic registration.
     void Reset();
 
-    // One received line: its command word (or numeric) and its parameters, P1 first.
-    Reply OnLine(std::string_view command, std::span<const std::string> params);
+    // One received line.
+    Reply OnLine(const ParsedLine& line);
 
     // A login was asked for on this connection.
     bool LoginWanted() const { return loginWanted_; }
@@ -50,9 +52,9 @@ class CapNegotiation {
   private:
     enum class Stage { Off, WaitingForList, WaitingForAck, WaitingForChallenge, WaitingForResult };
 
-    Reply OnCap(std::span<const std::string> params);
+    Reply OnCap(const ParsedLine& line);
     Reply OnListComplete();
-    Reply OnLoginNumeric(int code, std::span<const std::string> params);
+    Reply OnLoginNumeric(std::int32_t code, const ParsedLine& line);
     // The server does not know CAP (421) or ignored it (welcomed us anyway).
     Reply Unsupported();
     // Ends the negotiation: CAP END, and a note when there is something to tell.

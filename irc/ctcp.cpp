@@ -8,7 +8,7 @@
 #include <string>
 
 #include "irc/idirc.h"
-#include "irc/lineparams.h"
+#include "irc/parsedline.h"
 #include "irc/userhold.h"
 #include "platform/localtime.h"
 
@@ -87,47 +87,46 @@ CtcpRequest SplitCtcp(std::string_view text) {
     return request;
 }
 
-void HandleCtcpQuery(TIdIRC& client) {
-    const CtcpRequest request = SplitCtcp(Param(client, 2));
+void HandleCtcpQuery(TIdIRC& client, const ParsedLine& line) {
+    const CtcpRequest request = SplitCtcp(line.Param(2));
     const std::string command(request.Command);
     const std::string args(request.Args);
-    const UserHold user(client.Users, client.SenderNick, client.SenderAddress);
+    const UserHold user(client.Users, line.nick, line.address);
     const int index = IndexIn(kCtcpTable, command);
     if (index == ctAction) {
-        if (client.Events.OnAction) {
-            client.Events.OnAction(client, user.get(), client.Channels.Find(Param(client, 1)),
-                                   args);
-        }
+        CallWhenBound(client.Events.OnAction, client, user.get(),
+                      client.Channels.Find(line.Param(1)), args);
         return;
     }
     if (index == ctDcc) {
-        HandleDcc(client, args);
+        HandleDcc(client, line.nick, args);
         return;
     }
     bool suppress = false;
     if (client.Events.OnCTCPQuery) {
-        client.Events.OnCTCPQuery(client, user.get(), client.Channels.Find(Param(client, 1)),
-                                  command, args, suppress);
+        client.Events.OnCTCPQuery(client, user.get(), client.Channels.Find(line.Param(1)), command,
+                                  args, suppress);
     }
     std::string answer;
     // The answer goes to the sender also when the query was sent to a channel.
     if (!suppress && AnswerText(client, index, args, answer)) {
-        client.SendCtcpReply(client.SenderNick, command, answer);
+        client.SendCtcpReply(line.nick, command, answer);
     }
 }
 
-void HandleCtcpReply(TIdIRC& client) {
-    const CtcpRequest request = SplitCtcp(Param(client, 2));
+void HandleCtcpReply(TIdIRC& client, const ParsedLine& line) {
+    const CtcpRequest request = SplitCtcp(line.Param(2));
     if (request.Command == "DCC")
         return;
-    const UserHold user(client.Users, client.SenderNick, client.SenderAddress);
+    const UserHold user(client.Users, line.nick, line.address);
+    // Only when bound: the texts are copied for the event.
     if (client.Events.OnCTCPReply) {
-        client.Events.OnCTCPReply(client, user.get(), client.Channels.Find(Param(client, 1)),
+        client.Events.OnCTCPReply(client, user.get(), client.Channels.Find(line.Param(1)),
                                   std::string(request.Command), std::string(request.Args));
     }
 }
 
-void HandleDcc(TIdIRC& client, std::string_view args) {
+void HandleDcc(TIdIRC& client, const std::string& nick, std::string_view args) {
     // Every blank ends a word, so doubled blanks give empty words; only the first five count.
     std::array<std::string_view, 5> words{};
     std::size_t count = 0;
@@ -138,7 +137,7 @@ void HandleDcc(TIdIRC& client, std::string_view args) {
             start = i + 1;
         }
     }
-    const std::string& nick = client.SenderNick;
+    // The texts of an offer are made only when its event is bound.
     auto w = [&](std::size_t n) { return std::string(words[n]); };
     switch (IndexIn(kDccTable, words[0])) {
         case 0:

@@ -2,11 +2,13 @@
 // request, the automatic answers, actions, and DCC offers (reported, never connected to).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace irc {
 
 class TIdIRC;
+struct ParsedLine;
 
 struct CtcpRequest {
     std::string_view Command;
@@ -17,11 +19,12 @@ struct CtcpRequest {
 // dropped: the closing marker is assumed, not searched for.
 CtcpRequest SplitCtcp(std::string_view text);
 
-// The PRIVMSG in client's parse state whose text begins with the marker.
-void HandleCtcpQuery(TIdIRC& client);
-// The NOTICE in client's parse state whose text begins with the marker.
-void HandleCtcpReply(TIdIRC& client);
-// A DCC query's arguments: raises the offer's event, if it is one of the four known kinds.
-void HandleDcc(TIdIRC& client, std::string_view args);
+// A PRIVMSG whose text begins with the marker.
+void HandleCtcpQuery(TIdIRC& client, const ParsedLine& line);
+// A NOTICE whose text begins with the marker.
+void HandleCtcpReply(TIdIRC& client, const ParsedLine& line);
+// A DCC query's arguments from nick: raises the offer's event, if it is one of the four known
+// kinds.
+void HandleDcc(TIdIRC& client, const std::string& nick, std::string_view args);
 
 }  // namespace irc

@@ -8,13 +8,14 @@
 //   connection.cpp   connect and register, close, SendRaw and the senders built on it, the
 //                    keep-alive's actions, the main-thread side of the reader (a line, its end)
 //   securelogin.cpp  the capability and SASL login while registering
-//   dispatch.cpp     SplitLine, DispatchLine and the named commands
+//   dispatch.cpp     DispatchLine, the parse fields and the named commands
 //   numerics.cpp     the numeric replies and the nick fallback while registering
 //   ctcp.cpp         CTCP queries and replies, DCC offers
 //   modes.cpp        mode strings applied to a channel or to our own modes
 // Parts with a class of their own: the reader (readthread.cpp), the outgoing queue
 // (sendqueue.cpp), the keep-alive clock (keepalive.cpp), the tables (users.cpp, channels.cpp),
-// the wire encoding around the connection (wireencoding.cpp).
+// the wire encoding around the connection (wireencoding.cpp); the split of a received line into a
+// value (parsedline.cpp).
 #pragma once
 
 #include <array>
@@ -22,12 +23,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "irc/capnegotiation.h"
 #include "irc/channels.h"
 #include "irc/events.h"
 #include "irc/linebuffer.h"
+#include "irc/parsedline.h"
 #include "irc/sendqueue.h"
 #include "irc/tlssession.h"
 #include "irc/users.h"
@@ -73,7 +76,8 @@ class TIdIRCReadThread;
 class KeepAlive;
 struct ClientLink;
 
-inline constexpr int TokenSlots = 30;
+// The slots of Tokens: the prefix, the command, and the parameters P1 to P28.
+inline constexpr int TokenSlots = static_cast<int>(kMaxParams) + 2;
 
 class TIdIRC {
   public:
@@ -150,7 +154,8 @@ class TIdIRC {
     std::vector<std::string> ListBuffer;
     std::int32_t ListPosition = 0;
 
-    // Parse state of the line being handled.
+    // Parse state of the line being handled: the received line before its split, then its parts,
+    // copied from the parsed value for the owner and its events (the handlers read the value).
     std::string WorkingLine;
     std::string SenderNick;
     std::string SenderAddress;
@@ -173,11 +178,16 @@ class TIdIRC {
 
     // ---- inbound processing (main thread, inside the hand-over)
     void ProcessReceivedLine(const std::string& line);
-    void SplitLine();            // fills the parse state from WorkingLine; false when discarded
-    bool LineDiscarded = false;  // the last split found more than 28 parameters
+    // Splits WorkingLine, fills the parse state from it and handles the line.
     void DispatchLine();
-    int LookupCommand() const;  // 0..12 or -1
+    static int LookupCommand(std::string_view command);  // 0..12 or -1
     static bool IsChannelName(const std::string& text);
+    // The server's word on our own modes, which the published setter refuses while connected:
+    // applies a mode string to UserMode; true when that changed it (irc/modes.cpp).
+    bool ApplyUserModes(std::string_view modeString);
+    // After a refused nick while registering: the alternative nick, then the host's choice, then
+    // giving up the connection (irc/numerics.cpp).
+    void NickFallback();
 
   private:
     std::string nick_ = "Nick";
@@ -222,18 +232,20 @@ class TIdIRC {
     // ---- login while registering (irc/securelogin.cpp)
     // The line that opens the negotiation before NICK and USER, or empty for none.
     std::string BeginLogin();
-    // Follows the negotiation with the received line in the parse state; after the welcome,
-    // tells the owner how the connection is secured and as whom we are logged in.
-    void FollowLogin();
+    // Follows the negotiation with a received line; after the welcome, tells the owner how the
+    // connection is secured and as whom we are logged in.
+    void FollowLogin(const ParsedLine& line);
     CapNegotiation negotiation_;
 
     // ---- inbound internals
-    // The server's word on our own modes and nick changes what the published setters refuse
-    // while connected (irc/modes.h, irc/numerics.h).
-    friend bool ApplyUserModes(TIdIRC& client, std::string_view modeString);
-    friend void NickFallback(TIdIRC& client);
-    // Token slots that the last split filled: only those need emptying for the next line.
+    // The one place that copies a parsed line into the parse state.
+    void PublishParseState(const ParsedLine& line);
+    // Token slots that the last line filled: only those need emptying for the next line.
     std::size_t tokensUsed_ = TokenSlots;
+    // The storage of the line being handled, kept between lines so that its strings keep their
+    // capacity, and whether a line uses it right now.
+    ParsedLine spareLine_;
+    bool lineInUse_ = false;
 };
 
 }  // namespace irc

@@ -28,13 +28,13 @@ void KeepAlive::Check() {
         pingSent_ = true;
         // The timer runs again before the PING goes out: sending may end the connection and
         // with it this object, which then must not be touched.
-        WakeIn(quiet < kQuietMs + kAnswerMs ? kQuietMs + kAnswerMs - quiet : 0);
+        WakeIn(quiet < kDeadMs ? kDeadMs - quiet : 0);
         const std::function<void()> sendPing = actions_.sendPing;
         sendPing();
         return;
     }
-    if (quiet < kQuietMs + kAnswerMs) {
-        WakeIn(kQuietMs + kAnswerMs - quiet);
+    if (quiet < kDeadMs) {
+        WakeIn(kDeadMs - quiet);
         return;
     }
     timer_->Stop();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/tickcount.h"
 #include "platform/timer.h"
@@ -19,8 +20,11 @@ class KeepAlive {
     static constexpr std::uint32_t kQuietMs = 90'000;
     // Further silence after that PING before the connection counts as dead.
     static constexpr std::uint32_t kAnswerMs = 60'000;
-    // The note the operator reads when the connection is given up ("150 s").
-    static constexpr const char* kGiveUpNote = "No reply from the server for 150 s";
+    // The whole silence after which the connection counts as dead.
+    static constexpr std::uint32_t kDeadMs = kQuietMs + kAnswerMs;
+    // The note the operator reads when the connection is given up.
+    static inline const std::string kGiveUpNote =
+        "No reply from the server for " + std::to_string(kDeadMs / 1000) + " s";
 
     struct Actions {
         std::function<void()> sendPing;

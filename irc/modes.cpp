@@ -44,24 +44,34 @@ TIdIRCUserModes UserFlagOfLetter(char letter) {
     }
 }
 
+// The user modes after a mode string; letters other than i, o, s and w change nothing.
+TIdIRCUserModes UserModesAfter(TIdIRCUserModes modes, std::string_view modeString) {
+    bool plus = true;
+    for (const char letter : modeString) {
+        if (letter == '+') {
+            plus = true;
+        } else if (letter == '-') {
+            plus = false;
+        } else if (const TIdIRCUserModes flag = UserFlagOfLetter(letter)) {
+            modes = plus ? (modes | flag) : (modes & static_cast<TIdIRCUserModes>(~flag));
+        }
+    }
+    return modes;
+}
+
 }  // namespace
 
-void ApplyChannelModes(TIdIRC& client, std::string_view channelName, std::string_view modeString,
-                       int firstParamSlot) {
+void ApplyChannelModes(TIdIRC& client, const ParsedLine& line, std::string_view channelName,
+                       std::string_view modeString, int firstParam) {
     TIdIRCChannel* channel = client.Channels.Find(channelName);
     if (channel == nullptr)
         return;
-    TIdIRCUser* setter = client.Users.Find(client.SenderNick);
+    TIdIRCUser* setter = client.Users.Find(line.nick);
     // A handler that empties the tables (a new connection) leaves nothing to apply the rest to.
     const TableWatch watch(client.Users);
 
-    int slot = firstParamSlot;
-    static const std::string kNone;
-    auto take = [&]() -> const std::string& {
-        const std::string& param = slot < TokenSlots ? client.Tokens[slot] : kNone;
-        ++slot;
-        return param;
-    };
+    int next = firstParam;
+    auto take = [&]() -> const std::string& { return line.Param(next++); };
 
     ChannelModes modes = channel->Modes;
     bool plus = true;
@@ -126,23 +136,13 @@ void ApplyChannelModes(TIdIRC& client, std::string_view channelName, std::string
         channel->SetModes(modes);
 }
 
-bool ApplyUserModes(TIdIRC& client, std::string_view modeString) {
-    TIdIRCUserModes modes = client.userMode_;
-    bool plus = true;
-    for (const char letter : modeString) {
-        if (letter == '+') {
-            plus = true;
-        } else if (letter == '-') {
-            plus = false;
-        } else if (const TIdIRCUserModes flag = UserFlagOfLetter(letter)) {
-            modes = plus ? (modes | flag) : (modes & static_cast<TIdIRCUserModes>(~flag));
-        }
-    }
-    if (modes == client.userMode_)
+bool TIdIRC::ApplyUserModes(std::string_view modeString) {
+    const TIdIRCUserModes modes = UserModesAfter(userMode_, modeString);
+    if (modes == userMode_)
         return false;
     // Stored directly: the published setter refuses changes while connected, and this is the
     // server telling us what our modes now are.
-    client.userMode_ = modes;
+    userMode_ = modes;
     return true;
 }
 

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "irc/idirc.h"
-#include "irc/lineparams.h"
 #include "irc/modes.h"
+#include "irc/parsedline.h"
 #include "platform/asciicase.h"
 
 namespace irc {
@@ -20,24 +20,20 @@ namespace {
 // ---- content texts
 
 // Parameter references of a content format: P1..P28, or one of these.
-constexpr int kContent = -1;  // LineContent
-constexpr int kPrefix = -2;   // the whole prefix (slot 0)
+constexpr int kContent = -1;  // the line's content
 
-const std::string& Part(const TIdIRC& client, int ref) {
-    if (ref == kContent)
-        return client.LineContent;
-    if (ref == kPrefix)
-        return client.Tokens[0];
-    return Param(client, ref);
+const std::string& Part(const ParsedLine& line, int ref) {
+    return ref == kContent ? line.content : line.Param(ref);
 }
 
 // Fills each "%s" of format with the next referenced text.
-std::string Compose(const TIdIRC& client, std::string_view format, const std::array<int, 7>& refs) {
+std::string Compose(const ParsedLine& line, std::string_view format,
+                    const std::array<int, 7>& refs) {
     std::string out;
     std::size_t next = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's') {
-            out += Part(client, refs[next++]);
+            out += Part(line, refs[next++]);
             ++i;
         } else {
             out += format[i];
@@ -47,27 +43,27 @@ std::string Compose(const TIdIRC& client, std::string_view format, const std::ar
 }
 
 // 391: the server's time. Some servers put their own name in front of the time text.
-std::string TimeContent(const TIdIRC& client) {
-    const std::string& server = client.Tokens[0];
+std::string TimeContent(const ParsedLine& line) {
+    const std::string& server = line.prefix;
     const std::string& time =
-        platform::SameNameAscii(Param(client, 2), server) ? Param(client, 3) : Param(client, 2);
+        platform::SameNameAscii(line.Param(2), server) ? line.Param(3) : line.Param(2);
     return server + " :" + time;
 }
 
 // ---- effects
 
-using Effect = void (*)(TIdIRC&, TIdIRCUser*);
+using Effect = void (*)(TIdIRC&, const ParsedLine&, TIdIRCUser*);
 
-void Welcome(TIdIRC& client, TIdIRCUser*) {
-    client.ServerName = client.SenderAddress;
+void Welcome(TIdIRC& client, const ParsedLine& line, TIdIRCUser*) {
+    client.ServerName = line.address;
     client.SetState(stOnline);
 }
 
 // The welcome names us as the server knows us, which need not be the nick we asked for: a server
 // may welcome a client under its account's nick after a login, without a NICK line.
-void WelcomeUnderNick(TIdIRC& client, TIdIRCUser* user) {
-    Welcome(client, user);
-    const std::string& nick = Param(client, 1);
+void WelcomeUnderNick(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) {
+    Welcome(client, line, user);
+    const std::string& nick = line.Param(1);
     if (nick.empty() || nick == "*" || nick == client.CurrentNick)
         return;
     client.CurrentNick = nick;
@@ -75,28 +71,28 @@ void WelcomeUnderNick(TIdIRC& client, TIdIRCUser* user) {
         client.Users.Rename(client.OwnUser, nick);
 }
 
-void MotdStarts(TIdIRC& client, TIdIRCUser*) {
+void MotdStarts(TIdIRC& client, const ParsedLine& /*line*/, TIdIRCUser*) {
     client.SetState(stOnline);
 }
 
-void AwayReply(TIdIRC& client, TIdIRCUser* user) {
-    user->Reason = Param(client, 3);
+void AwayReply(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) {
+    user->Reason = line.Param(3);
     CallWhenBound(client.Events.OnAway, client, user);
 }
 
-void UnAway(TIdIRC& client, TIdIRCUser*) {
+void UnAway(TIdIRC& client, const ParsedLine& line, TIdIRCUser*) {
     client.Away = false;
-    CallWhenBound(client.Events.OnUnAway, client, Param(client, 2));
+    CallWhenBound(client.Events.OnUnAway, client, line.Param(2));
 }
 
-void NowAway(TIdIRC& client, TIdIRCUser*) {
+void NowAway(TIdIRC& client, const ParsedLine& line, TIdIRCUser*) {
     client.Away = true;
-    CallWhenBound(client.Events.OnNowAway, client, Param(client, 2));
+    CallWhenBound(client.Events.OnNowAway, client, line.Param(2));
 }
 
 // Channel lists come as 321, many 322, 323; the host gets the growing buffer in batches of 40,
 // each later batch starting with the last entry of the one before.
-void ListStarts(TIdIRC& client, TIdIRCUser*) {
+void ListStarts(TIdIRC& client, const ParsedLine& /*line*/, TIdIRCUser*) {
     if (!client.Events.OnList)
         return;
     client.ListBuffer.clear();
@@ -104,10 +100,10 @@ void ListStarts(TIdIRC& client, TIdIRCUser*) {
     client.Events.OnList(client, client.ListBuffer, 0, false);
 }
 
-void ListEntry(TIdIRC& client, TIdIRCUser*) {
+void ListEntry(TIdIRC& client, const ParsedLine& line, TIdIRCUser*) {
     if (!client.Events.OnList)
         return;
-    client.ListBuffer.push_back(Param(client, 2) + ' ' + Param(client, 3) + ' ' + Param(client, 4));
+    client.ListBuffer.push_back(line.Param(2) + ' ' + line.Param(3) + ' ' + line.Param(4));
     const auto count = static_cast<std::int32_t>(client.ListBuffer.size());
     if (count - client.ListPosition == 40) {
         client.Events.OnList(client, client.ListBuffer, client.ListPosition, false);
@@ -115,52 +111,47 @@ void ListEntry(TIdIRC& client, TIdIRCUser*) {
     }
 }
 
-void ListEnds(TIdIRC& client, TIdIRCUser*) {
+void ListEnds(TIdIRC& client, const ParsedLine& /*line*/, TIdIRCUser*) {
     CallWhenBound(client.Events.OnList, client, client.ListBuffer, client.ListPosition, true);
     client.ListBuffer.clear();
     client.ListPosition = 0;
 }
 
-void ChannelModesReply(TIdIRC& client, TIdIRCUser*) {
-    const std::string& name = Param(client, 2);
-    if (client.Events.OnChannelMode) {
-        std::string text = Param(client, 3);
-        for (int n = 4; n <= TokenSlots - 2; ++n) {
-            const std::string& param = Param(client, n);
-            if (!param.empty())
-                text.append(1, ' ').append(param);
-        }
-        client.Events.OnChannelMode(client, nullptr, client.Channels.Find(name), name, text);
+void ChannelModesReply(TIdIRC& client, const ParsedLine& line, TIdIRCUser*) {
+    const std::string& name = line.Param(2);
+    if (client.Events.OnChannelMode) {  // the text is joined only for a bound handler
+        client.Events.OnChannelMode(client, nullptr, client.Channels.Find(name), name,
+                                    line.JoinParams(3));
     }
-    ApplyChannelModes(client, name, Param(client, 3), 5);
+    ApplyChannelModes(client, line, name, line.Param(3), 4);
 }
 
-void NoTopic(TIdIRC& client, TIdIRCUser*) {
-    TIdIRCChannel* channel = client.Channels.Find(Param(client, 2));
+void NoTopic(TIdIRC& client, const ParsedLine& line, TIdIRCUser*) {
+    TIdIRCChannel* channel = client.Channels.Find(line.Param(2));
     if (channel == nullptr)
         return;
     channel->SetTopic({});
-    CallWhenBound(client.Events.OnNoTopic, client, channel, Param(client, 3));
+    CallWhenBound(client.Events.OnNoTopic, client, channel, line.Param(3));
 }
 
-void TopicReply(TIdIRC& client, TIdIRCUser* user) {
-    TIdIRCChannel* channel = client.Channels.Find(Param(client, 2));
+void TopicReply(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) {
+    TIdIRCChannel* channel = client.Channels.Find(line.Param(2));
     if (channel != nullptr)
-        channel->SetTopic(Param(client, 3));
-    CallWhenBound(client.Events.OnTopic, client, user, channel, Param(client, 2), Param(client, 3));
+        channel->SetTopic(line.Param(3));
+    CallWhenBound(client.Events.OnTopic, client, user, channel, line.Param(2), line.Param(3));
 }
 
-void Inviting(TIdIRC& client, TIdIRCUser*) {
-    CallWhenBound(client.Events.OnInviting, client, Param(client, 2), Param(client, 3));
+void Inviting(TIdIRC& client, const ParsedLine& line, TIdIRCUser*) {
+    CallWhenBound(client.Events.OnInviting, client, line.Param(2), line.Param(3));
 }
 
 // 353: the entries of a names list, split at every blank ("@" and "+" mark operators and
 // voiced members); one cuNames for the whole line.
-void NamesList(TIdIRC& client, TIdIRCUser*) {
-    TIdIRCChannel* channel = client.Channels.Find(Param(client, 3));
+void NamesList(TIdIRC& client, const ParsedLine& line, TIdIRCUser*) {
+    TIdIRCChannel* channel = client.Channels.Find(line.Param(3));
     if (channel == nullptr)
         return;
-    std::string_view names = Param(client, 4);
+    std::string_view names = line.Param(4);
     for (;;) {
         const auto blank = names.find(' ');
         channel->AddMember(names.substr(0, blank), std::string_view());
@@ -172,30 +163,28 @@ void NamesList(TIdIRC& client, TIdIRCUser*) {
 }
 
 // The channel is looked up after OnSystem, so that a handler cannot leave us a removed record.
-void NamesEnd(TIdIRC& client, TIdIRCUser*) {
-    if (client.Events.OnNames) {
-        client.Events.OnNames(client, client.Users, client.Channels.Find(Param(client, 2)));
-    }
+void NamesEnd(TIdIRC& client, const ParsedLine& line, TIdIRCUser*) {
+    CallWhenBound(client.Events.OnNames, client, client.Users, client.Channels.Find(line.Param(2)));
 }
 
-void Links(TIdIRC& client, TIdIRCUser*) {
+void Links(TIdIRC& client, const ParsedLine& line, TIdIRCUser*) {
     if (!client.Events.OnLinks)
         return;
-    const std::string& info = Param(client, 4);
+    const std::string& info = line.Param(4);
     const auto blank = info.find(' ');
     const std::string hops = blank == std::string::npos ? std::string() : info.substr(0, blank);
     const std::string rest = blank == std::string::npos ? info : info.substr(blank + 1);
-    client.Events.OnLinks(client, Param(client, 3), Param(client, 2), hops, rest);
+    client.Events.OnLinks(client, line.Param(3), line.Param(2), hops, rest);
 }
 
-void ErrorReply(TIdIRC& client, TIdIRCUser* user) {
-    CallWhenBound(client.Events.OnError, client, user, client.LineCommand, client.LineContent);
+void ErrorReply(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) {
+    CallWhenBound(client.Events.OnError, client, user, line.command, line.content);
 }
 
-void NickRefused(TIdIRC& client, TIdIRCUser* user) {
-    ErrorReply(client, user);
+void NickRefused(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) {
+    ErrorReply(client, line, user);
     if (client.State() == stRegistering)
-        NickFallback(client);
+        client.NickFallback();
 }
 
 // ---- the table
@@ -212,7 +201,7 @@ struct NumericRow {
     std::array<int, 7> refs;
     Effect before;
     Effect after;
-    std::string (*compose)(const TIdIRC&);  // instead of format, when set
+    std::string (*compose)(const ParsedLine&);  // instead of format, when set
 };
 
 constexpr NumericRow Row(int first, int last, const char* reply, const char* format,
@@ -313,40 +302,39 @@ constexpr std::array<std::uint8_t, 1000> kRowIndex = MakeRowIndex();
 
 }  // namespace
 
-void HandleNumeric(TIdIRC& client, TIdIRCUser* user, std::int32_t code) {
+void HandleNumeric(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user, std::int32_t code) {
     const int r = (code >= 0 && code < 1000) ? kRowIndex[static_cast<std::size_t>(code)] : kNoRow;
     if (r == kNoRow) {
-        CallWhenBound(client.Events.OnUnknownCommand, client, user, client.LineCommand,
-                      client.LineContent);
+        CallWhenBound(client.Events.OnUnknownCommand, client, user, line.command, line.content);
         return;
     }
     const NumericRow& row = kNumerics[r];
     if (row.before != nullptr)
-        row.before(client, user);
+        row.before(client, line, user);
     if (row.reply != nullptr && client.Events.OnSystem) {
         const std::string content =
-            row.compose != nullptr ? row.compose(client) : Compose(client, row.format, row.refs);
-        const std::string reply = row.reply == kAsReceived ? client.LineCommand : row.reply;
+            row.compose != nullptr ? row.compose(line) : Compose(line, row.format, row.refs);
+        const std::string reply = row.reply == kAsReceived ? line.command : row.reply;
         client.Events.OnSystem(client, user, code, reply, content);
     }
     if (row.after != nullptr)
-        row.after(client, user);
+        row.after(client, line, user);
 }
 
-void NickFallback(TIdIRC& client) {
-    if (client.CurrentNick == client.nick_) {
-        client.CurrentNick = client.altNick_;
-    } else if (client.CurrentNick == client.altNick_) {
-        if (client.Events.OnNicksInUse) {
-            client.Events.OnNicksInUse(client, client.CurrentNick);
+void TIdIRC::NickFallback() {
+    if (CurrentNick == nick_) {
+        CurrentNick = altNick_;
+    } else if (CurrentNick == altNick_) {
+        if (Events.OnNicksInUse) {
+            Events.OnNicksInUse(*this, CurrentNick);
         } else {
-            client.CurrentNick.clear();
+            CurrentNick.clear();
         }
     }
-    if (client.CurrentNick.empty()) {
-        client.CloseConnection(true);
+    if (CurrentNick.empty()) {
+        CloseConnection(true);
     } else {
-        client.SetNick(std::string(client.CurrentNick));  // while connected: sends NICK
+        SetNick(std::string(CurrentNick));  // while connected: sends NICK
     }
 }
 

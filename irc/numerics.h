@@ -1,5 +1,5 @@
-// The server's numeric replies: state changes (welcome, away, names, topics, channel modes),
-// the reply events, and the nick fallback while registering.
+// The server's numeric replies: state changes (welcome, away, names, topics, channel modes) and
+// the reply events. The nick fallback while registering is TIdIRC::NickFallback, beside them.
 #pragma once
 
 #include <cstdint>
@@ -7,13 +7,10 @@
 namespace irc {
 
 class TIdIRC;
+struct ParsedLine;
 struct TIdIRCUser;
 
-// Handles the line in client's parse state as the numeric code; user is the sender's record.
-void HandleNumeric(TIdIRC& client, TIdIRCUser* user, std::int32_t code);
-
-// After a refused nick while registering: the alternative nick, then the host's choice, then
-// giving up the connection.
-void NickFallback(TIdIRC& client);
+// Handles the line as the numeric code; user is the sender's record.
+void HandleNumeric(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user, std::int32_t code);
 
 }  // namespace irc

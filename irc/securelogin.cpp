@@ -1,7 +1,5 @@
 // The client's side of the login while registering: whether to negotiate at all, the lines the
 // negotiation asks for, and what the owner is told about the connection after the welcome.
-#include <span>
-
 #include "irc/idirc.h"
 #include "irc/transport.h"
 
@@ -28,14 +26,13 @@ std::string TIdIRC::BeginLogin() {
     return negotiation_.Begin(SaslAccount, SaslPassword);
 }
 
-void TIdIRC::FollowLogin() {
-    const std::span<const std::string> params = std::span<const std::string>(Tokens).subspan(2);
-    const CapNegotiation::Reply reply = negotiation_.OnLine(LineCommand, params);
+void TIdIRC::FollowLogin(const ParsedLine& line) {
+    const CapNegotiation::Reply reply = negotiation_.OnLine(line);
     for (const std::string& note : reply.notes)
         CallWhenBound(Events.OnOperatorNote, *this, note);
-    for (const std::string& line : reply.send)
-        SendRaw(line);
-    if (LineCommand != "001")
+    for (const std::string& sent : reply.send)
+        SendRaw(sent);
+    if (line.Numeric() != 1)  // the welcome
         return;
     const std::string protocol = transport_ ? transport_->TlsProtocol() : std::string();
     // A profile that asks for neither TLS nor a login connects as it always did, quietly.

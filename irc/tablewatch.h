@@ -1,7 +1,9 @@
-// The guard for handlers that may empty the client's tables: an event handler can open a new
-// connection (the robot services the message queue while it waits), and that clears every user
-// and channel record. Pointers into the tables taken before the handler ran are then gone, so
-// code that goes on after an event asks the watch first.
+// The guard for handlers that may empty the client's tables. An event handler may call back into
+// the client, and ConnectToServer clears every user and channel record; pointers into the tables
+// taken before the handler ran are then gone, so code that goes on after an event asks the watch
+// first. The robot's own handlers never connect while a line is handled (its answers wait in a
+// queue, and it connects only from the operator's buttons and the reconnect timer), but the
+// client does not rely on what its owner binds.
 #pragma once
 
 #include <cstdint>

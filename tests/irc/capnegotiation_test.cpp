@@ -10,6 +10,7 @@
 
 #include "irc/capnegotiation.h"
 #include "irc/idirc.h"
+#include "irc/parsedline.h"
 #include "tests/support/scriptedclient.h"
 
 namespace {
@@ -283,6 +284,33 @@ TEST(SaslLogin, a_new_connection_starts_a_new_negotiation) {
     EXPECT_EQ(run.s.Server().Written(), kOpening);
     EXPECT_EQ(run.Play(":srv CAP * ACK :sasl"), std::vector<std::string>{});
     EXPECT_EQ(run.Play(":srv CAP * LS :sasl"), std::vector<std::string>{"CAP REQ :sasl"});
+}
+
+// The negotiation reads a numeric as the dispatcher does, so that a line the client takes for the
+// welcome also ends a negotiation the server ignored.
+TEST(CapNegotiation, reads_numerics_as_the_dispatcher_does) {
+    const char* const kIgnored = "The server does not negotiate capabilities: not logged in";
+    struct Case {
+        const char* name;
+        const char* line;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"the welcome", ":srv 001 bot :Welcome", {kIgnored}},
+        {"the welcome without its zeros", ":srv 1 bot :Welcome", {kIgnored}},
+        {"the welcome in nine digits", ":srv 000000001 bot :Welcome", {kIgnored}},
+        {"ten digits are no numeric", ":srv 0000000001 bot :Welcome", {}},
+        {"a signed number is no numeric", ":srv +1 bot :Welcome", {}},
+        {"CAP unknown, without its zero", ":srv 0421 bot CAP :Unknown command", {kIgnored}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        irc::CapNegotiation negotiation;
+        negotiation.Begin("robotacc", "s3cret-pass");
+        const irc::CapNegotiation::Reply reply = negotiation.OnLine(irc::ParseLine(c.line));
+        EXPECT_EQ(reply.notes, c.notes);
+        EXPECT_EQ(reply.send, std::vector<std::string>{});
+        EXPECT_EQ(negotiation.Negotiating(), c.notes.empty());
+    }
 }
 
 TEST(ShownLine, hides_the_argument_of_authenticate_only) {

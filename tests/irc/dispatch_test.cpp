@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "tests/irc/inboundfixture.h"
 
@@ -388,6 +389,25 @@ TEST(DispatchLine, a_new_connection_opened_by_the_raw_handler_ends_the_old_line)
     EXPECT_EQ(c->Users.Count(), 1);
     c.Line(":bob!b@host PRIVMSG Parlomat :still here");  // the next line is handled as usual
     EXPECT_EQ(c.log.Take(), Log{"Message|bob|-|still here"});
+}
+
+// Only a handler that connects anew and then runs the event loop lets another line in while one
+// is handled; the handlers of the outer line still read their own line after it.
+TEST(DispatchLine, a_line_handled_inside_a_handler_leaves_the_outer_line_as_it_was) {
+    InboundClient c;
+    c.Connect();
+    c.Line(":Parlomat!me@host JOIN #room");
+    c.log.Take();
+    bool inner = true;
+    c->Events.OnRaw = [&](irc::TIdIRC&, irc::TIdIRCUser*, const std::string&, const std::string&,
+                          bool&) {
+        if (std::exchange(inner, false))
+            c.Line(":carol!c@host NOTICE Parlomat :inner");
+    };
+    c.Line(":bob!b@host PRIVMSG #room :outer text");
+    EXPECT_EQ(c.log.Take(), (Log{"Notice|carol|-|inner", "Message|bob|#room|outer text"}));
+    c.Line(":dave!d@host PRIVMSG #room :next");  // the kept storage serves the next line again
+    EXPECT_EQ(c.log.Take(), Log{"Message|dave|#room|next"});
 }
 
 }  // namespace
