@@ -56,7 +56,8 @@ std::string TopicName(const KeywordTopics& topics, int group) {
 }
 
 std::string NumberedTopic(const KeywordTopics& topics, int group) {
-    return std::to_string(group) + " (" + TopicName(topics, group) + ")";
+    const std::string name = TopicName(topics, group);
+    return std::to_string(group) + (name.empty() ? "" : " (" + name + ")");
 }
 
 }  // namespace tools

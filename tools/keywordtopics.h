@@ -45,7 +45,7 @@ KeywordTopics ReadKeywordTopics(const std::string& dir, std::vector<Finding>& fi
 // The topic's short name (see KeywordTopics::names); empty for a topic without patterns.
 std::string TopicName(const KeywordTopics& topics, int group);
 
-// "7 (where from)", as the reports name a topic.
+// "7 (where from)", as the reports name a topic; "7" for a topic without a name or patterns.
 std::string NumberedTopic(const KeywordTopics& topics, int group);
 
 }  // namespace tools
