@@ -143,6 +143,7 @@ class Grouper {
 
     void ReadForms() {
         std::unordered_map<std::string, std::uint32_t> formOf;
+        formOf.reserve(messages_.size());
         std::string formKey;
         for (std::size_t i = 0; i < messages_.size(); ++i) {
             hasUsers_ = hasUsers_ || !messages_[i].user.empty();
@@ -164,6 +165,7 @@ class Grouper {
             }
             forms_[at->second].members.push_back(i);
         }
+        holderCounts_.assign(words_.size(), 0);
     }
 
     template <typename OnPair>
@@ -174,35 +176,33 @@ class Grouper {
                 onPair(static_cast<std::uint64_t>(form.words[a]) << 32 | form.words[b]);
     }
 
-    // Every single word and every pair that at least two messages hold becomes a candidate.
+    // Every single word and every pair that at least two messages hold becomes a candidate. The
+    // pairs are gathered with their forms and sorted, which gives each pair's forms in order.
     void IndexKeys() {
         for (WordId word = 0; word < words_.size(); ++word) {
             const int messages = Ungrouped(wordPostings_[word]);
             if (messages >= 2)
-                Push(Key{word, kNoWord}, messages, std::move(wordPostings_[word]));
+                Push(Key{word, kNoWord}, messages, wordPostings_[word]);
         }
-        std::unordered_map<std::uint64_t, int> pairMessages;
-        for (const Form& form : forms_) {
-            const int weight = static_cast<int>(form.members.size());
-            ForEachPair(form, [&](std::uint64_t pair) { pairMessages[pair] += weight; });
-        }
-        std::unordered_map<std::uint64_t, std::uint32_t> pairPostings;
-        for (const auto& [pair, messages] : pairMessages) {
-            if (messages < 2)
-                continue;
-            pairPostings.emplace(pair, static_cast<std::uint32_t>(postings_.size()));
-            postings_.emplace_back();
-        }
-        for (std::uint32_t f = 0; f < forms_.size(); ++f) {
-            ForEachPair(forms_[f], [&](std::uint64_t pair) {
-                const auto at = pairPostings.find(pair);
-                if (at != pairPostings.end())
-                    postings_[at->second].push_back(f);
-            });
-        }
-        for (const auto& [pair, list] : pairPostings) {
-            const Key key{static_cast<WordId>(pair >> 32), static_cast<WordId>(pair)};
-            queue_.push(Candidate{2LL * pairMessages[pair], pairMessages[pair], key, list});
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> pairs;
+        for (std::uint32_t f = 0; f < forms_.size(); ++f)
+            ForEachPair(forms_[f], [&](std::uint64_t pair) { pairs.emplace_back(pair, f); });
+        std::sort(pairs.begin(), pairs.end());
+        for (std::size_t begin = 0; begin < pairs.size();) {
+            std::size_t end = begin;
+            int messages = 0;
+            for (; end < pairs.size() && pairs[end].first == pairs[begin].first; ++end)
+                messages += static_cast<int>(forms_[pairs[end].second].members.size());
+            if (messages >= 2) {
+                std::vector<std::uint32_t> forms;
+                forms.reserve(end - begin);
+                for (std::size_t k = begin; k < end; ++k)
+                    forms.push_back(pairs[k].second);
+                const std::uint64_t pair = pairs[begin].first;
+                Push(Key{static_cast<WordId>(pair >> 32), static_cast<WordId>(pair)}, messages,
+                     std::move(forms));
+            }
+            begin = end;
         }
     }
 
@@ -221,7 +221,7 @@ class Grouper {
 
     MessageGroup Take(const std::vector<std::uint32_t>& forms, const Key& key) {
         MessageGroup group;
-        std::unordered_map<WordId, int> holders;
+        Holders holders(holderCounts_);
         for (const std::uint32_t f : forms) {
             Form& form = forms_[f];
             if (form.grouped)
@@ -229,15 +229,36 @@ class Grouper {
             form.grouped = true;
             group.members.insert(group.members.end(), form.members.begin(), form.members.end());
             for (const WordId word : form.words)
-                holders[word] += static_cast<int>(form.members.size());
+                holders.Add(word, static_cast<int>(form.members.size()));
         }
         std::sort(group.members.begin(), group.members.end());
         Describe(group, key, holders);
         return group;
     }
 
-    void Describe(MessageGroup& group, const Key& key,
-                  const std::unordered_map<WordId, int>& holders) const {
+    // How many members of a group hold each word, counted in one array kept for all groups and
+    // cleared after each, so that a group of one message costs no more than its words.
+    class Holders {
+      public:
+        explicit Holders(std::vector<int>& counts) : counts_(counts) {}
+        ~Holders() {
+            for (const WordId word : words_)
+                counts_[word] = 0;
+        }
+        void Add(WordId word, int members) {
+            if (counts_[word] == 0)
+                words_.push_back(word);
+            counts_[word] += members;
+        }
+        int at(WordId word) const { return counts_[word]; }
+        const std::vector<WordId>& Words() const { return words_; }
+
+      private:
+        std::vector<int>& counts_;
+        std::vector<WordId> words_;
+    };
+
+    void Describe(MessageGroup& group, const Key& key, const Holders& holders) const {
         const int size = static_cast<int>(group.members.size());
         // The first member holds every word that all members hold, in the order it was written.
         std::vector<WordId> order;
@@ -247,7 +268,7 @@ class Grouper {
                                if (std::find(order.begin(), order.end(), id) == order.end())
                                    order.push_back(id);
                            });
-        for (const auto& [word, count] : holders)
+        for (const WordId word : holders.Words())
             if (std::find(order.begin(), order.end(), word) == order.end())
                 order.push_back(word);
 
@@ -288,6 +309,7 @@ class Grouper {
     std::unordered_map<std::string, WordId> vocabulary_;
     std::vector<std::string> words_;
     std::vector<std::vector<std::uint32_t>> wordPostings_;  // forms holding each word, ascending
+    std::vector<int> holderCounts_;                         // for Holders, zero between groups
     std::vector<Form> forms_;
     std::vector<std::vector<std::uint32_t>> postings_;  // forms holding each candidate's key
     std::priority_queue<Candidate, std::vector<Candidate>, Worse> queue_;
