@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "tools/chatconsole.h"
+#include "tools/replay.h"
 
 namespace {
 
@@ -21,7 +22,12 @@ constexpr const char* kUsage =
     "  --home DIR      keep memory and logs in DIR as in the robot's working folder\n"
     "                  (without it they go to a scratch folder removed at the end)\n"
     "  --help          this text\n"
-    "Commands: /forget (the robot forgets every topic of NICK), /quit.\n";
+    "Commands: /forget (the robot forgets every topic of NICK), /quit.\n"
+    "\n"
+    "usage: parlom4t-chat --replay FOLDER [--fail-on-change] [--profile FILE]\n"
+    "Answers every message of the user logs in the robot's base folder FOLDER again with the\n"
+    "knowledge base in the current folder and lists the messages whose topic changed.\n"
+    "  --fail-on-change  exit status 1 when any message changed\n";
 
 volatile std::sig_atomic_t interruptedBy = 0;
 
@@ -52,15 +58,18 @@ int BadArguments(std::string_view problem) {
 
 int main(int argc, char** argv) {
     tools::ChatOptions options;
+    tools::ReplayOptions replay;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        const bool takesValue =
-            argument == "--profile" || argument == "--nick" || argument == "--home";
+        const bool takesValue = argument == "--profile" || argument == "--nick" ||
+                                argument == "--home" || argument == "--replay";
         if (argument == "--help") {
             std::cout << kUsage;
             return 0;
         } else if (argument == "--trace") {
             options.trace = true;
+        } else if (argument == "--fail-on-change") {
+            replay.failOnChange = true;
         } else if (takesValue) {
             if (i + 1 >= argc || argv[i + 1][0] == '\0')
                 return BadArguments(std::string(argument) + " needs a value");
@@ -69,12 +78,21 @@ int main(int argc, char** argv) {
                 options.profilePath = value;
             else if (argument == "--nick")
                 options.nick = value;
+            else if (argument == "--replay")
+                replay.baseDir = value;
             else
                 options.homeDir = value;
         } else {
             return BadArguments("unknown argument " + std::string(argument));
         }
     }
+
+    if (!replay.baseDir.empty()) {
+        replay.profilePath = options.profilePath;
+        return tools::RunReplay(replay, std::cout, std::cerr);
+    }
+    if (replay.failOnChange)
+        return BadArguments("--fail-on-change needs --replay");
 
     options.prompt = ::isatty(STDIN_FILENO) == 1;
     InstallSignalHandlers();

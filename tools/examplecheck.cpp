@@ -17,16 +17,8 @@ namespace {
 constexpr const char* kSkipped = ": the examples of this line are not checked";
 constexpr std::string_view kAlso = "also ";
 
-std::string TopicName(const KeywordTopics& topics, int group) {
-    const std::string& name = topics.names[group - 1];
-    if (!name.empty())
-        return name;
-    const auto& patterns = topics.patterns[group - 1];
-    return patterns.empty() ? std::string() : patterns.front().text;
-}
-
 std::string Topic(const KeywordTopics& topics, int group) {
-    return "topic " + std::to_string(group) + " (" + TopicName(topics, group) + ")";
+    return "topic " + NumberedTopic(topics, group);
 }
 
 class ExampleChecker {

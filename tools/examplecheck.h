@@ -8,30 +8,15 @@
 // you doing this weekend"); any other text there is a name for the reader and is ignored.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
 #include "engine/knowledgerules.h"
 #include "engine/patternindex.h"
+#include "tools/keywordtopics.h"
 #include "tools/knowledgecheck.h"
 
 namespace tools {
-
-// A text read from a knowledge file, with the line it stands on.
-struct LinedText {
-    std::string text;
-    int line = 0;
-};
-
-// The keyword file as the checker read it.
-struct KeywordTopics {
-    std::string path;  // the keyword file, as findings name it
-    std::array<std::vector<LinedText>, engine::kTableSize> patterns;
-    // The text between the number and " = " of the group's first line that has one, such as
-    // "where from"; a topic without one is named by its first pattern.
-    std::array<std::string, engine::kTableSize> names;
-};
 
 struct ExampleTally {
     int examples = 0;  // every message on a line whose topic number is valid

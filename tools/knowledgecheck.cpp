@@ -107,34 +107,13 @@ std::string NameOfByte(char c) {
     }
 }
 
-std::string Trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(" \t") - first + 1));
-}
-
 bool IsError(const Finding& f) {
     return f.severity == Severity::Error;
 }
 
 bool Checker::ScanLists(const char* name, std::array<std::vector<LinedText>, kTableSize>& table,
                         std::array<std::string, kTableSize>* names) {
-    const std::string path = PathOf(name);
-    return ForEachEntry(path, [&](int lineNumber, const engine::KnowledgeLine& line) {
-        // As in the robot: an empty list text stores nothing and its number is never read.
-        const std::vector<std::string_view> items = engine::ListItems(line);
-        if (items.empty())
-            return;
-        const auto number = Number(path, lineNumber, line.numberText);
-        if (!number)
-            return;
-        for (const std::string_view item : items)
-            table[*number - 1].push_back({std::string(item), lineNumber});
-        const std::string label = Trimmed(line.label);
-        if (names != nullptr && (*names)[*number - 1].empty())
-            (*names)[*number - 1] = label;
-    });
+    return ScanListFile(PathOf(name), kUnreadable, kStopsTheLoad, report_.findings, table, names);
 }
 
 void Checker::ScanReactions() {
