@@ -1,6 +1,7 @@
-// The Debian package as a user installs it: what it holds, that the menu entry and the software
-// description pass their validators, and that the unpacked programs run, with the first start of
-// an installed robot in an empty data folder.
+// The Debian package as a user installs it: what it holds, that Debian's package checker, the
+// manual-page reader and the validators of the menu entry and the software description find
+// nothing wrong, and that the unpacked programs run, with the first start of an installed robot
+// in an empty data folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +66,12 @@ TEST(Package, holds_the_programs_the_knowledge_base_the_menu_entry_icons_and_the
         "./usr/share/parlom4t/KeyWords.PM2",
         "./usr/share/parlom4t/Answers.PM2",
         "./usr/share/parlom4t/Reactions.PM2",
+        "./usr/share/parlom4t/Examples.PM2",
+        "./usr/share/man/man1/parlom4t.1.gz",
+        "./usr/share/man/man1/parlom4t-kbcheck.1.gz",
+        "./usr/share/man/man1/parlom4t-chat.1.gz",
+        "./usr/share/doc/parlom4t/copyright",
+        "./usr/share/doc/parlom4t/changelog.gz",
         "./usr/share/applications/" + appId + ".desktop",
         "./usr/share/icons/hicolor/scalable/apps/" + appId + ".svg",
         "./usr/share/icons/hicolor/48x48/apps/" + appId + ".png",
@@ -88,6 +95,54 @@ TEST(Package, declares_its_runtime_dependencies) {
     for (const char* dependency : {"libqt6widgets6", "libqt6core6", "libc6", "qt6-qpa-plugins"}) {
         SCOPED_TRACE(dependency);
         EXPECT_NE(result.out.find(dependency), std::string::npos) << result.out;
+    }
+}
+
+TEST(Package, debians_package_checker_reports_no_error_and_no_warning) {
+    const auto result =
+        RunProgram("/usr/bin/lintian",
+                   {"--fail-on", "error,warning", "--no-tag-display-limit", PackageFile()}, "/");
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    for (const std::string& line : Lines(result.out)) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: "));
+    }
+}
+
+TEST(Package, names_its_maintainer_with_an_address) {
+    const auto result =
+        RunProgram("/usr/bin/dpkg-deb", {"--field", PackageFile(), "Maintainer"}, "/");
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "The Parlo-M4T developers <developers@parlom4t.org>\n");
+}
+
+TEST(Package, copyright_file_names_the_mit_licence_in_debians_format) {
+    UnpackedPackage unpacked;
+    const std::string copyright = testsupport::ReadBytes(unpacked.Shared("doc/parlom4t/copyright"));
+    EXPECT_TRUE(copyright.starts_with(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        << copyright;
+    EXPECT_NE(copyright.find("\nLicense: Expat\n"), std::string::npos) << copyright;
+    EXPECT_NE(copyright.find("Copyright: 2026 the Parlo-M4T developers\n"), std::string::npos)
+        << copyright;
+}
+
+// Each page must have the sections a reader looks for and render without a complaint.
+TEST(Package, manual_pages_render_without_warnings_and_have_every_section) {
+    UnpackedPackage unpacked;
+    for (const char* program : {"parlom4t", "parlom4t-kbcheck", "parlom4t-chat"}) {
+        SCOPED_TRACE(program);
+        const std::string page = unpacked.Shared(std::string("man/man1/") + program + ".1.gz");
+        const auto result =
+            RunProgram("/usr/bin/man", {"--warnings", "-l", page}, "/", "", {{"MANWIDTH", "80"}});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        for (const char* section :
+             {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"}) {
+            SCOPED_TRACE(section);
+            EXPECT_NE(result.out.find(std::string("\n") + section + "\n"), std::string::npos)
+                << result.out;
+        }
     }
 }
 
