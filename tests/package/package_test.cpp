@@ -214,4 +214,42 @@ TEST(Package, first_start_in_an_empty_data_folder_copies_the_knowledge_base_and_
     EXPECT_EQ(testsupport::ReadBytes(folder / "Answers.PM2"), "1 = edited\r\n");
 }
 
+// The way a new user takes on a server: the wizard through a pipe, a check with --show, the
+// password from a pipe, all without a display, into the data folder the service reads.
+TEST(Package, the_unpacked_program_sets_up_a_profile_from_a_pipe_without_a_display) {
+    UnpackedPackage unpacked;
+    testsupport::TempFolder dataHome;
+    const fs::path profiles = fs::path(dataHome.Path()) / "parlom4t/PROFILES";
+    const std::vector<EnvironmentVariable> environment = {
+        {"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"XDG_DATA_HOME", dataHome.Path()}};
+
+    auto result = RunProgram(unpacked.Program(), {"--configure", "bot"}, "/",
+                             "127.0.0.1\nno\n6668\nrobby\n\n\nRob\n", environment);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("systemctl --user enable --now parlom4t@bot\n"), std::string::npos)
+        << result.out;
+
+    result = RunProgram(unpacked.Program(), {"--password", "--profile", "bot"}, "/", "s3cret\n",
+                        environment);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(fs::status(profiles / "bot.secret").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    result = RunProgram(unpacked.Program(), {"--profile", "bot", "--show"}, "/", "", environment);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    for (const char* line : {"IRC/NickName=robby\n", "IRC/Server=127.0.0.1\n", "IRC/Port=6668\n",
+                             "IRC/TLS=FALSE\n", "Person/Name=Rob\n", "IRC/SaslPassword=****\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+    }
+    EXPECT_EQ(result.out.find("s3cret"), std::string::npos);
+
+    result = RunProgram(unpacked.Program(), {"--profile", "bot", "--set", "IRC/TLS=maybe"}, "/", "",
+                        environment);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.err,
+              "parlom4t: IRC/TLS: 'maybe' is refused; accepted: TRUE or FALSE.\n"
+              "Nothing was written.\n");
+}
+
 }  // namespace
