@@ -1,5 +1,5 @@
-// Program entry: the command line, the working folder, then either the windows on an
-// application object or the robot alone on a core application.
+// Program entry: the command line, the working folder, then a terminal command on a profile, the
+// windows on an application object or the robot alone on a core application.
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
@@ -9,6 +9,7 @@
 
 #include "app/commandline.h"
 #include "app/headless.h"
+#include "app/profilecommands.h"
 #include "app/program.h"
 #include "app/workingfolder.h"
 #include "platform/utf8.h"
@@ -57,7 +58,7 @@ int main(int argc, char* argv[]) {
         case app::CommandLine::Action::Refuse:
             std::cerr << "parlom4t: " << commandLine.refusal << "\n\n" << app::UsageText();
             return 2;
-        case app::CommandLine::Action::Run:
+        default:
             break;
     }
 
@@ -67,9 +68,24 @@ int main(int argc, char* argv[]) {
         std::cerr << "parlom4t: " << error.what() << "\n";
         return 1;
     }
+    const std::string baseDir = app::WorkingBaseDir();
+    switch (commandLine.action) {
+        case app::CommandLine::Action::SetValues:
+            return app::SetProfileValues(baseDir, commandLine.profile, commandLine.assignments,
+                                         std::cout, std::cerr);
+        case app::CommandLine::Action::ShowSettings:
+            return app::ShowProfile(baseDir, commandLine.profile, std::cout, std::cerr);
+        case app::CommandLine::Action::ReadPassword:
+            return app::ReadProfilePassword(baseDir, commandLine.profile, std::cin, std::cout,
+                                            std::cerr);
+        case app::CommandLine::Action::Configure:
+            return app::ConfigureProfile(baseDir, commandLine.profile, std::cin, std::cout,
+                                         std::cerr);
+        default:
+            break;
+    }
     if (!commandLine.profile.empty()) {
-        const std::string problem =
-            app::StartProfileProblem(app::WorkingBaseDir(), commandLine.profile);
+        const std::string problem = app::StartProfileProblem(baseDir, commandLine.profile);
         if (!problem.empty()) {
             // Texts built from a profile name are Windows-1252 bytes; the terminal reads UTF-8.
             std::cerr << "parlom4t: " << platform::Cp1252ToUtf8(problem) << "\n";

@@ -20,8 +20,10 @@ cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
-echo "== build the Debian package"
+echo "== build the Debian package and check it with lintian"
 (cd build/test && cpack -G DEB >/dev/null && ls parlom4t_*.deb)
+# Any error or warning fails the run; lintian's notes on running as root go to standard error.
+lintian --fail-on error,warning --no-tag-display-limit build/test/parlom4t_*.deb
 
 echo "== build and test with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPARLO_SANITIZE=ON -DPARLO_BENCH=OFF \

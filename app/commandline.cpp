@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/cp1252.h"
@@ -25,6 +26,11 @@ constexpr OptionText kOptions[] = {
     {"profile", "NAME", "Load the profile PROFILES/NAME.ini at start."},
     {"online", nullptr, "Go online once started (needs --profile)."},
     {"headless", nullptr, "Run without a window (needs --profile, implies --online)."},
+    {"set", "SECTION/KEY=VALUE",
+     "Write one setting; a new profile gets every default (repeatable)."},
+    {"show", nullptr, "Print every setting of the profile, secrets as ****."},
+    {"password", nullptr, "Read the profile's SASL password from standard input."},
+    {"configure", "NAME", "Ask in the terminal for the settings a service needs."},
     {"version", nullptr, "Show the program's name and version."},
     {"help", nullptr, "Show this help."},
 };
@@ -74,6 +80,51 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
     line.profile = platform::ToCp1252(parser.value(QStringLiteral("profile")));
     line.headless = parser.isSet(QStringLiteral("headless"));
     line.online = line.headless || parser.isSet(QStringLiteral("online"));
+    for (const QString& assignment : parser.values(QStringLiteral("set"))) {
+        line.assignments.push_back(platform::ToCp1252(assignment));
+    }
+
+    // The terminal commands: at most one of them, and not with the options that start the robot.
+    struct TerminalCommand {
+        const char* option;
+        CommandLine::Action action;
+    };
+    constexpr TerminalCommand kCommands[] = {
+        {"set", CommandLine::Action::SetValues},
+        {"show", CommandLine::Action::ShowSettings},
+        {"password", CommandLine::Action::ReadPassword},
+        {"configure", CommandLine::Action::Configure},
+    };
+    const TerminalCommand* command = nullptr;
+    for (const TerminalCommand& candidate : kCommands) {
+        if (!parser.isSet(QString::fromLatin1(candidate.option))) {
+            continue;
+        }
+        if (command != nullptr) {
+            return Refused(std::string("--") + command->option + " and --" + candidate.option +
+                           " cannot be combined.");
+        }
+        command = &candidate;
+    }
+    if (command != nullptr) {
+        const std::string option = std::string("--") + command->option;
+        if (line.online) {
+            return Refused(option + (line.headless ? " and --headless" : " and --online") +
+                           " cannot be combined.");
+        }
+        if (command->action == CommandLine::Action::Configure) {
+            if (hasProfile) {
+                return Refused("--configure names its profile itself: drop --profile.");
+            }
+            line.profile = platform::ToCp1252(parser.value(QStringLiteral("configure")));
+            if (line.profile.empty()) {
+                return Refused("--configure needs a name.");
+            }
+        } else if (!hasProfile) {
+            return Refused(option + " needs --profile.");
+        }
+        line.action = command->action;
+    }
     if (!hasProfile && line.headless) {
         return Refused("--headless needs --profile.");
     }
@@ -89,14 +140,26 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
 std::string UsageText() {
     std::string text =
         "Usage: parlom4t [--profile NAME] [--online] [--headless] [--version] [--help]\n"
+        "       parlom4t --profile NAME --set SECTION/KEY=VALUE [--set ...]\n"
+        "       parlom4t --profile NAME --show\n"
+        "       parlom4t --profile NAME --password\n"
+        "       parlom4t --configure NAME\n"
         "Parlo-M4T II, an IRC chat robot.\n\nOptions:\n";
-    for (const OptionText& option : kOptions) {
-        std::string left = std::string("  --") + option.name;
+    const auto left = [](const OptionText& option) {
+        std::string words = std::string("  --") + option.name;
         if (option.valueName != nullptr) {
-            left += std::string(" ") + option.valueName;
+            words += std::string(" ") + option.valueName;
         }
-        left.resize(18, ' ');
-        text += left + option.description + "\n";
+        return words;
+    };
+    std::size_t width = 0;
+    for (const OptionText& option : kOptions) {
+        width = std::max(width, left(option).size() + 2);
+    }
+    for (const OptionText& option : kOptions) {
+        std::string words = left(option);
+        words.resize(width, ' ');
+        text += words + option.description + "\n";
     }
     return text;
 }

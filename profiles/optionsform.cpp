@@ -19,6 +19,7 @@
 #include "platform/messageboxes.h"
 #include "platform/wholenumber.h"
 #include "profiles/secretfile.h"
+#include "profiles/settingvalues.h"
 
 namespace profiles {
 namespace {
@@ -374,11 +375,11 @@ void TOptionsForm::ApplyButtonClick() {
     for (const CountEdit& count : kCountEdits) {
         QLineEdit* edit = std::get<QLineEdit*>(ControlOf(count.setting));
         const std::string text = platform::ToCp1252(edit->text());
-        if (!ParseCount(text)) {
+        if (!AcceptsValue(count.setting, text)) {
             edit->setFocus();
             edit->selectAll();
-            throw platform::Error(std::string(count.what) +
-                                  " must be a whole number of 0 or more, not '" + text + "'");
+            throw platform::Error(std::string(count.what) + " must be " +
+                                  AcceptedValues(count.setting) + ", not '" + text + "'");
         }
     }
 

@@ -29,8 +29,10 @@ ensure_packages() {
     fi
 }
 
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev)
+# scdoc turns the manual pages' sources in docs/man into the pages the package installs.
+BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev scdoc)
 # dpkg-dev lets the package build find the libraries the programs need; the validators check the
-# menu entry and the software-centre description the package installs.
+# menu entry and the software-centre description the package installs, lintian the package
+# itself, and man-db renders its manual pages.
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev ngircd inspircd clang libclang-rt-14-dev
-               dpkg-dev desktop-file-utils appstream)
+               dpkg-dev desktop-file-utils appstream lintian man-db)

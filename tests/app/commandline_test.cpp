@@ -127,6 +127,94 @@ TEST(ParseCommandLine, reads_each_accepted_line_and_refuses_the_rest) {
     }
 }
 
+TEST(ParseCommandLine, reads_the_terminal_commands_on_a_profile_and_refuses_wrong_combinations) {
+    struct Case {
+        const char* name;
+        QStringList arguments;  // after the program name
+        Action action;
+        std::string profile;
+        std::vector<std::string> assignments;
+        std::string refusal;
+    };
+    const Case cases[] = {
+        {"one value",
+         {"--profile", "bot", "--set", "IRC/Port=6697"},
+         Action::SetValues,
+         "bot",
+         {"IRC/Port=6697"},
+         ""},
+        {"values in their order, blanks and = kept",
+         {"--set=Person/Name=Ann Lee", "--profile", "bot", "--set", "IRC/Server=a=b"},
+         Action::SetValues,
+         "bot",
+         {"Person/Name=Ann Lee", "IRC/Server=a=b"},
+         ""},
+        {"a value in Windows-1252",
+         {"--profile", "bot", "--set", QString::fromUtf8("Person/Location=K\u00f6ln")},
+         Action::SetValues,
+         "bot",
+         {"Person/Location=K\xF6ln"},
+         ""},
+        {"show", {"--profile", "bot", "--show"}, Action::ShowSettings, "bot", {}, ""},
+        {"password", {"--password", "--profile", "bot"}, Action::ReadPassword, "bot", {}, ""},
+        {"configure names its profile", {"--configure", "srv"}, Action::Configure, "srv", {}, ""},
+        {"help wins over a command", {"--show", "--help"}, Action::ShowHelp, "", {}, ""},
+        {"set without a profile",
+         {"--set", "IRC/Port=1"},
+         Action::Refuse,
+         "",
+         {},
+         "--set needs --profile."},
+        {"show without a profile", {"--show"}, Action::Refuse, "", {}, "--show needs --profile."},
+        {"password without a profile",
+         {"--password"},
+         Action::Refuse,
+         "",
+         {},
+         "--password needs --profile."},
+        {"configure with an empty name",
+         {"--configure", ""},
+         Action::Refuse,
+         "",
+         {},
+         "--configure needs a name."},
+        {"configure beside a profile",
+         {"--configure", "srv", "--profile", "bot"},
+         Action::Refuse,
+         "",
+         {},
+         "--configure names its profile itself: drop --profile."},
+        {"two commands",
+         {"--profile", "bot", "--show", "--password"},
+         Action::Refuse,
+         "",
+         {},
+         "--show and --password cannot be combined."},
+        {"a command while going online",
+         {"--profile", "bot", "--show", "--online"},
+         Action::Refuse,
+         "",
+         {},
+         "--show and --online cannot be combined."},
+        {"a command headless",
+         {"--profile", "bot", "--set", "IRC/Port=1", "--headless"},
+         Action::Refuse,
+         "",
+         {},
+         "--set and --headless cannot be combined."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const app::CommandLine line = app::ParseCommandLine(QStringList{"parlom4t"} + c.arguments);
+        EXPECT_EQ(line.action, c.action);
+        EXPECT_EQ(line.refusal, c.refusal);
+        if (c.action != Action::Refuse && c.action != Action::ShowHelp) {
+            EXPECT_EQ(line.profile, c.profile);
+            EXPECT_EQ(line.assignments, c.assignments);
+        }
+    }
+}
+
 TEST(UsageText, names_every_option_on_a_line_of_its_own) {
     const std::string usage = app::UsageText();
     EXPECT_EQ(usage.rfind("Usage: parlom4t [--profile NAME] [--online] [--headless] [--version] "
@@ -134,7 +222,8 @@ TEST(UsageText, names_every_option_on_a_line_of_its_own) {
                           0),
               0u);
     for (const char* option : {"\n  --profile NAME  ", "\n  --online  ", "\n  --headless  ",
-                               "\n  --version  ", "\n  --help  "}) {
+                               "\n  --version  ", "\n  --help  ", "\n  --set SECTION/KEY=VALUE  ",
+                               "\n  --show  ", "\n  --password  ", "\n  --configure NAME  "}) {
         SCOPED_TRACE(option);
         EXPECT_NE(usage.find(option), std::string::npos);
     }

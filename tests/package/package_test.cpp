@@ -1,6 +1,7 @@
-// The Debian package as a user installs it: what it holds, that the menu entry and the software
-// description pass their validators, and that the unpacked programs run, with the first start of
-// an installed robot in an empty data folder.
+// The Debian package as a user installs it: what it holds, that Debian's package checker, the
+// manual-page reader and the validators of the menu entry and the software description find
+// nothing wrong, and that the unpacked programs run, with the first start of an installed robot
+// in an empty data folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -65,6 +66,12 @@ TEST(Package, holds_the_programs_the_knowledge_base_the_menu_entry_icons_and_the
         "./usr/share/parlom4t/KeyWords.PM2",
         "./usr/share/parlom4t/Answers.PM2",
         "./usr/share/parlom4t/Reactions.PM2",
+        "./usr/share/parlom4t/Examples.PM2",
+        "./usr/share/man/man1/parlom4t.1.gz",
+        "./usr/share/man/man1/parlom4t-kbcheck.1.gz",
+        "./usr/share/man/man1/parlom4t-chat.1.gz",
+        "./usr/share/doc/parlom4t/copyright",
+        "./usr/share/doc/parlom4t/changelog.gz",
         "./usr/share/applications/" + appId + ".desktop",
         "./usr/share/icons/hicolor/scalable/apps/" + appId + ".svg",
         "./usr/share/icons/hicolor/48x48/apps/" + appId + ".png",
@@ -88,6 +95,54 @@ TEST(Package, declares_its_runtime_dependencies) {
     for (const char* dependency : {"libqt6widgets6", "libqt6core6", "libc6", "qt6-qpa-plugins"}) {
         SCOPED_TRACE(dependency);
         EXPECT_NE(result.out.find(dependency), std::string::npos) << result.out;
+    }
+}
+
+TEST(Package, debians_package_checker_reports_no_error_and_no_warning) {
+    const auto result =
+        RunProgram("/usr/bin/lintian",
+                   {"--fail-on", "error,warning", "--no-tag-display-limit", PackageFile()}, "/");
+    EXPECT_EQ(result.exitStatus, 0) << result.out << result.err;
+    for (const std::string& line : Lines(result.out)) {
+        SCOPED_TRACE(line);
+        EXPECT_FALSE(line.starts_with("E: ") || line.starts_with("W: "));
+    }
+}
+
+TEST(Package, names_its_maintainer_with_an_address) {
+    const auto result =
+        RunProgram("/usr/bin/dpkg-deb", {"--field", PackageFile(), "Maintainer"}, "/");
+    ASSERT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "The Parlo-M4T developers <developers@parlom4t.org>\n");
+}
+
+TEST(Package, copyright_file_names_the_mit_licence_in_debians_format) {
+    UnpackedPackage unpacked;
+    const std::string copyright = testsupport::ReadBytes(unpacked.Shared("doc/parlom4t/copyright"));
+    EXPECT_TRUE(copyright.starts_with(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        << copyright;
+    EXPECT_NE(copyright.find("\nLicense: Expat\n"), std::string::npos) << copyright;
+    EXPECT_NE(copyright.find("Copyright: 2026 the Parlo-M4T developers\n"), std::string::npos)
+        << copyright;
+}
+
+// Each page must have the sections a reader looks for and render without a complaint.
+TEST(Package, manual_pages_render_without_warnings_and_have_every_section) {
+    UnpackedPackage unpacked;
+    for (const char* program : {"parlom4t", "parlom4t-kbcheck", "parlom4t-chat"}) {
+        SCOPED_TRACE(program);
+        const std::string page = unpacked.Shared(std::string("man/man1/") + program + ".1.gz");
+        const auto result =
+            RunProgram("/usr/bin/man", {"--warnings", "-l", page}, "/", "", {{"MANWIDTH", "80"}});
+        EXPECT_EQ(result.exitStatus, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        for (const char* section :
+             {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "EXAMPLES"}) {
+            SCOPED_TRACE(section);
+            EXPECT_NE(result.out.find(std::string("\n") + section + "\n"), std::string::npos)
+                << result.out;
+        }
     }
 }
 
@@ -157,6 +212,44 @@ TEST(Package, first_start_in_an_empty_data_folder_copies_the_knowledge_base_and_
     EXPECT_EQ(result.err, "*** Connecting to 127.0.0.1 port " + std::to_string(freePort) +
                               " failed: Connection refused\nConnection refused.\n");
     EXPECT_EQ(testsupport::ReadBytes(folder / "Answers.PM2"), "1 = edited\r\n");
+}
+
+// The way a new user takes on a server: the wizard through a pipe, a check with --show, the
+// password from a pipe, all without a display, into the data folder the service reads.
+TEST(Package, the_unpacked_program_sets_up_a_profile_from_a_pipe_without_a_display) {
+    UnpackedPackage unpacked;
+    testsupport::TempFolder dataHome;
+    const fs::path profiles = fs::path(dataHome.Path()) / "parlom4t/PROFILES";
+    const std::vector<EnvironmentVariable> environment = {
+        {"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"XDG_DATA_HOME", dataHome.Path()}};
+
+    auto result = RunProgram(unpacked.Program(), {"--configure", "bot"}, "/",
+                             "127.0.0.1\nno\n6668\nrobby\n\n\nRob\n", environment);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_NE(result.out.find("systemctl --user enable --now parlom4t@bot\n"), std::string::npos)
+        << result.out;
+
+    result = RunProgram(unpacked.Program(), {"--password", "--profile", "bot"}, "/", "s3cret\n",
+                        environment);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(fs::status(profiles / "bot.secret").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write);
+
+    result = RunProgram(unpacked.Program(), {"--profile", "bot", "--show"}, "/", "", environment);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    for (const char* line : {"IRC/NickName=robby\n", "IRC/Server=127.0.0.1\n", "IRC/Port=6668\n",
+                             "IRC/TLS=FALSE\n", "Person/Name=Rob\n", "IRC/SaslPassword=****\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(result.out.find(line), std::string::npos) << result.out;
+    }
+    EXPECT_EQ(result.out.find("s3cret"), std::string::npos);
+
+    result = RunProgram(unpacked.Program(), {"--profile", "bot", "--set", "IRC/TLS=maybe"}, "/", "",
+                        environment);
+    EXPECT_EQ(result.exitStatus, 2);
+    EXPECT_EQ(result.err,
+              "parlom4t: IRC/TLS: 'maybe' is refused; accepted: TRUE or FALSE.\n"
+              "Nothing was written.\n");
 }
 
 }  // namespace
