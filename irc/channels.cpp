@@ -4,6 +4,7 @@
 #include "irc/channels.h"
 
 #include "irc/idirc.h"
+#include "platform/callwhenbound.h"
 
 namespace irc {
 
@@ -18,8 +19,7 @@ int TIdIRCChannel::IndexOfMember(std::string_view nick) const {
 }
 
 void TIdIRCChannel::RaiseUpdate(TIdIRCChannelUpdateType type, TIdIRCUser* user, int info) {
-    if (onUpdate_)
-        onUpdate_(*this, type, user, info);
+    platform::CallWhenBound(onUpdate_, *this, type, user, info);
 }
 
 void TIdIRCChannel::SetTopic(std::string_view text) {
