@@ -26,17 +26,33 @@ using testsupport::ScriptServer;
 
 constexpr std::chrono::milliseconds kServerTimeout = 15s;
 
+// The certificate the TLS port serves.
+enum class ServerCertificate {
+    ForThisHost,   // the test CA's, for localhost and 127.0.0.1
+    SelfSigned,    // for localhost and 127.0.0.1, but no CA vouches for it
+    ForOtherHost,  // the test CA's, but for other.test and 127.0.0.2
+};
+
+std::vector<testsupport::EnvironmentVariable> EnvironmentFor(ServerCertificate certificate) {
+    switch (certificate) {
+        case ServerCertificate::SelfSigned:
+            return {{"NGIRCD_SELFSIGNED", "1"}};
+        case ServerCertificate::ForOtherHost:
+            return {{"NGIRCD_OTHERNAME", "1"}};
+        case ServerCertificate::ForThisHost:
+            break;
+    }
+    return {};
+}
+
 // ngircd with TLS on one port and plain text on the next.
 struct TlsNgircd {
     int tlsPort = FreeLoopbackPort();
     int plainPort = FreeLoopbackPort();
     ScriptServer server;
 
-    explicit TlsNgircd(bool selfSigned = false)
-        : server("ngircd-tls", {tlsPort, plainPort},
-                 selfSigned
-                     ? std::vector<testsupport::EnvironmentVariable>{{"NGIRCD_SELFSIGNED", "1"}}
-                     : std::vector<testsupport::EnvironmentVariable>{}) {}
+    explicit TlsNgircd(ServerCertificate certificate = ServerCertificate::ForThisHost)
+        : server("ngircd-tls", {tlsPort, plainPort}, EnvironmentFor(certificate)) {}
     std::string CaFile() const { return server.Dir() + "/tls/ca.pem"; }
 };
 
@@ -143,22 +159,23 @@ TEST(TlsAgainstNgircd, refuses_certificates_it_cannot_trust_with_the_host_and_th
     SKIP_UNLESS_PRESENT("start-ngircd-tls.sh");
     struct Case {
         const char* name;
-        bool selfSigned;
+        ServerCertificate certificate;
         bool withCaFile;
         const char* caFile;  // used instead of the test CA when set
         std::string message;
     };
     const Case cases[] = {
-        {"the system store does not know the test CA", false, false, nullptr,
-         "Certificate of 127.0.0.1 not trusted: unable to get local issuer certificate"},
-        {"a self-signed certificate", true, true, nullptr,
+        {"the system store does not know the test CA", ServerCertificate::ForThisHost, false,
+         nullptr, "Certificate of 127.0.0.1 not trusted: unable to get local issuer certificate"},
+        {"a self-signed certificate", ServerCertificate::SelfSigned, true, nullptr,
          "Certificate of 127.0.0.1 not trusted: self-signed certificate"},
-        {"a CA file that does not exist", false, true, "/nonexistent/ca.pem",
+        {"a CA file that does not exist", ServerCertificate::ForThisHost, true,
+         "/nonexistent/ca.pem",
          "The CA file /nonexistent/ca.pem cannot be read: No such file or directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TlsNgircd ngircd(c.selfSigned);
+        TlsNgircd ngircd(c.certificate);
         ASSERT_TRUE(ngircd.server.Started()) << ngircd.server.Error();
         Robot robot(ngircd.tlsPort, "Parlomat");
         const std::string caFile =
@@ -170,9 +187,38 @@ TEST(TlsAgainstNgircd, refuses_certificates_it_cannot_trust_with_the_host_and_th
     }
 }
 
+// The case the host check exists for: whoever holds any certificate the trusted CA signed could
+// otherwise sit between the robot and its server and read the SASL password.
+TEST(TlsAgainstNgircd, a_certificate_the_trusted_ca_made_for_another_host_is_refused) {
+    SKIP_UNLESS_PRESENT("start-ngircd-tls.sh");
+    struct Case {
+        const char* name;
+        const char* host;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"reached by address", "127.0.0.1",
+         "Certificate of 127.0.0.1 not trusted: IP address mismatch"},
+        {"reached by name", "localhost", "Certificate of localhost not trusted: hostname mismatch"},
+    };
+    TlsNgircd ngircd(ServerCertificate::ForOtherHost);
+    ASSERT_TRUE(ngircd.server.Started()) << ngircd.server.Error();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Robot robot(ngircd.tlsPort, "Parlomat");
+        robot.client.Host = c.host;
+        robot.client.Tls = {true, true, ngircd.CaFile()};
+        robot.client.SaslAccount = "robotacc";
+        robot.client.SaslPassword = "s3cret-pass";
+        EXPECT_EQ(ConnectError(robot.client), c.message);
+        EXPECT_FALSE(robot.client.IsConnected());
+        EXPECT_TRUE(robot.shown.empty()) << robot.shown.front();
+    }
+}
+
 TEST(TlsAgainstNgircd, without_the_check_it_connects_to_a_certificate_it_does_not_know) {
     SKIP_UNLESS_PRESENT("start-ngircd-tls.sh");
-    TlsNgircd ngircd(true);
+    TlsNgircd ngircd(ServerCertificate::SelfSigned);
     ASSERT_TRUE(ngircd.server.Started()) << ngircd.server.Error();
     Robot robot(ngircd.tlsPort, "Parlomat");
     robot.client.Tls = {true, false, ""};

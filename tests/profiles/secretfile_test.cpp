@@ -95,6 +95,17 @@ TEST_F(SecretFileTest, a_file_others_can_read_or_write_is_refused_with_the_fix) 
     }
 }
 
+// Whoever can put a link in the profiles folder would otherwise choose which private file of the
+// owner the robot sends to the server as its password.
+TEST_F(SecretFileTest, a_link_in_place_of_the_file_is_refused_even_to_a_private_file) {
+    const std::string target = folder.Path() + "elsewhere";
+    WriteBytes(target, "not a password\n");
+    ::chmod(target.c_str(), 0600);
+    std::filesystem::create_symlink(target, Path());
+    EXPECT_ERROR_MSG(ReadSecret(folder.Path(), "bot"),
+                     "Cannot read the password file " + Path() + ": " + std::strerror(ELOOP));
+}
+
 TEST_F(SecretFileTest, a_missing_profiles_folder_is_reported_as_unable_to_write) {
     std::filesystem::remove_all(folder / "PROFILES");
     EXPECT_ERROR_MSG(WriteSecret(folder.Path(), "bot", "pw"), "Unable to write to " + Path());
