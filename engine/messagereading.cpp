@@ -1,0 +1,92 @@
+// Reading a message word by word.
+#include "engine/messagereading.h"
+
+#include "engine/matcher.h"
+
+namespace engine {
+
+namespace {
+
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(' ', begin), text.size());
+        words.push_back(text.substr(begin, end - begin));
+        if (end == text.size())
+            return words;
+        begin = end + 1;
+    }
+}
+
+std::string Joined(const std::vector<std::string_view>& words, std::size_t from, std::size_t n) {
+    std::string text;
+    for (std::size_t k = from; k < from + n; ++k) {
+        if (k > from)
+            text.push_back(' ');
+        text.append(words[k]);
+    }
+    return text;
+}
+
+}  // namespace
+
+MessageReading ReadMessage(std::string_view message, const Substitutions& substitutions,
+                           const WordRepair& repair, const std::function<bool()>& repairTypos) {
+    MessageReading reading;
+    reading.text = NormaliseMessage(message);
+    if (reading.text.empty())
+        return reading;
+    const std::vector<std::string_view> words = Words(reading.text);
+    std::optional<bool> typosOn;  // asked once, when first needed
+
+    std::string text;
+    text.reserve(reading.text.size());
+    for (std::size_t at = 0; at < words.size();) {
+        if (at > 0)
+            text.push_back(' ');
+        const std::string_view word = words[at];
+        if (const auto rule = substitutions.LongestAt(words, at)) {
+            const Substitutions::Rule& r = substitutions.Rules()[*rule];
+            reading.changes.push_back({Joined(words, at, r.words), r.replacement, rule});
+            text += r.replacement;
+            at += r.words;
+            continue;
+        }
+        ++at;
+        std::optional<ReadChange> change;
+        if (!word.empty() && !repair.Knows(word)) {
+            for (const std::string& form : WordRepair::UnstretchedForms(word)) {
+                if (repair.Knows(form)) {
+                    change = ReadChange{std::string(word), form, std::nullopt};
+                    break;
+                }
+                const std::vector<std::string_view> alone{form};
+                if (const auto rule = substitutions.LongestAt(alone, 0)) {
+                    change = ReadChange{std::string(word), substitutions.Rules()[*rule].replacement,
+                                        rule};
+                    break;
+                }
+            }
+            if (!change && !substitutions.Mentions(word)) {
+                if (auto corrected = repair.Corrected(word)) {
+                    if (!typosOn)
+                        typosOn = repairTypos();
+                    if (*typosOn)
+                        change = ReadChange{std::string(word), std::move(*corrected), std::nullopt};
+                }
+            }
+        }
+        if (change) {
+            text += change->read;
+            reading.changes.push_back(std::move(*change));
+        } else {
+            text.append(word);
+        }
+    }
+    if (!reading.changes.empty())
+        reading.text = std::move(text);
+    return reading;
+}
+
+}  // namespace engine
