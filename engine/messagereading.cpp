@@ -1,23 +1,12 @@
 // Reading a message word by word.
 #include "engine/messagereading.h"
 
+#include "engine/delimitedlist.h"
 #include "engine/matcher.h"
 
 namespace engine {
 
 namespace {
-
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t end = std::min(text.find(' ', begin), text.size());
-        words.push_back(text.substr(begin, end - begin));
-        if (end == text.size())
-            return words;
-        begin = end + 1;
-    }
-}
 
 std::string Joined(const std::vector<std::string_view>& words, std::size_t from, std::size_t n) {
     std::string text;
@@ -37,7 +26,7 @@ MessageReading ReadMessage(std::string_view message, const Substitutions& substi
     reading.text = NormaliseMessage(message);
     if (reading.text.empty())
         return reading;
-    const std::vector<std::string_view> words = Words(reading.text);
+    const std::vector<std::string_view> words = Items(reading.text, ' ');
     std::optional<bool> typosOn;  // asked once, when first needed
 
     std::string text;

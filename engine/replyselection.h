@@ -13,7 +13,6 @@ namespace engine {
 
 // How one reply came about, for authors who want to see why the robot answered as it did.
 struct ReplyTrace {
-    MessageReading reading;       // the words matched, when short forms or repairs changed them
     std::vector<int> candidates;  // every group a pattern adds, once per such pattern, in order
     std::vector<int> kept;        // the candidates left after dropping topics already reacted to
     int group = 0;                // the group picked; 0 when nothing matched
@@ -22,6 +21,7 @@ struct ReplyTrace {
     std::vector<int> lists;       // the answer lists drawn from, in order
     std::vector<std::string> candidatePatterns;  // the pattern behind each candidate, as written
     std::vector<std::string> shadowed;  // matching patterns set aside for a more specific one
+    MessageReading reading;             // the words matched and what changed them (see ReadMessage)
 };
 
 // What one reply needs from outside. The caller loads flags from the sender's memory before the

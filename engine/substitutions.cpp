@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/delimitedlist.h"
 #include "engine/matcher.h"
 #include "platform/textfile.h"
 
@@ -18,16 +19,6 @@ std::string SideWords(std::string_view side) {
     if (!words.empty() && words.front() == ' ')
         words.erase(0, 1);
     return words;
-}
-
-template <typename Each>
-void ForEachWord(std::string_view words, Each each) {
-    std::size_t begin = 0;
-    while (begin <= words.size()) {
-        const std::size_t end = std::min(words.find(' ', begin), words.size());
-        each(words.substr(begin, end - begin));
-        begin = end + 1;
-    }
 }
 
 }  // namespace
@@ -45,8 +36,9 @@ bool Substitutions::Add(std::string_view shortForm, std::string_view replacement
         return false;
     rule.words =
         static_cast<std::size_t>(std::count(rule.shortForm.begin(), rule.shortForm.end(), ' ')) + 1;
-    ForEachWord(rule.shortForm, [&](std::string_view word) { mentioned_.emplace(word); });
-    ForEachWord(rule.replacement, [&](std::string_view word) { mentioned_.emplace(word); });
+    for (const std::string& side : {rule.shortForm, rule.replacement})
+        for (const std::string_view word : Items(side, ' '))
+            mentioned_.emplace(word);
     firstWords_.emplace(rule.shortForm.substr(0, rule.shortForm.find(' ')));
     longest_ = std::max(longest_, rule.words);
     byShortForm_.emplace(rule.shortForm, rules_.size());

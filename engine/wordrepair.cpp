@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "engine/delimitedlist.h"
 #include "engine/matcher.h"
 
 namespace engine {
@@ -63,12 +64,8 @@ bool OneEditApart(std::string_view a, std::string_view b) {
 
 void WordRepair::AddPattern(std::string_view pattern) {
     const std::string lowered = LowerAscii(pattern);
-    std::size_t begin = 0;
-    while (begin <= lowered.size()) {
-        const std::size_t end = std::min(lowered.find('*', begin), lowered.size());
-        AddWord(std::string_view(lowered).substr(begin, end - begin));
-        begin = end + 1;
-    }
+    for (const std::string_view word : Items(lowered, '*'))
+        AddWord(word);
 }
 
 void WordRepair::AddWord(std::string_view word) {
