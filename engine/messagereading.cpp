@@ -18,6 +18,27 @@ std::string Joined(const std::vector<std::string_view>& words, std::size_t from,
     return text;
 }
 
+// The change that reads a word no pattern knows as a known one: a stretched word shortened (to a
+// pattern word or a one-word short form), else a typo mended while typosOn() holds.
+std::optional<ReadChange> Repaired(std::string_view word, const Substitutions& substitutions,
+                                   const WordRepair& repair, const std::function<bool()>& typosOn) {
+    if (word.empty() || repair.Knows(word))
+        return std::nullopt;
+    for (const std::string& form : WordRepair::UnstretchedForms(word)) {
+        if (repair.Knows(form))
+            return ReadChange{std::string(word), form, std::nullopt};
+        const std::vector<std::string_view> alone{form};
+        if (const auto rule = substitutions.LongestAt(alone, 0))
+            return ReadChange{std::string(word), substitutions.Rules()[*rule].replacement, rule};
+    }
+    if (substitutions.Mentions(word))
+        return std::nullopt;
+    auto corrected = repair.Corrected(word);
+    if (!corrected || !typosOn())
+        return std::nullopt;
+    return ReadChange{std::string(word), std::move(*corrected), std::nullopt};
+}
+
 }  // namespace
 
 MessageReading ReadMessage(std::string_view message, const Substitutions& substitutions,
@@ -27,7 +48,12 @@ MessageReading ReadMessage(std::string_view message, const Substitutions& substi
     if (reading.text.empty())
         return reading;
     const std::vector<std::string_view> words = Items(reading.text, ' ');
-    std::optional<bool> typosOn;  // asked once, when first needed
+    std::optional<bool> typosAsked;
+    const std::function<bool()> typosOn = [&] {
+        if (!typosAsked)
+            typosAsked = repairTypos();  // once per message, and only when it matters
+        return *typosAsked;
+    };
 
     std::string text;
     text.reserve(reading.text.size());
@@ -43,29 +69,7 @@ MessageReading ReadMessage(std::string_view message, const Substitutions& substi
             continue;
         }
         ++at;
-        std::optional<ReadChange> change;
-        if (!word.empty() && !repair.Knows(word)) {
-            for (const std::string& form : WordRepair::UnstretchedForms(word)) {
-                if (repair.Knows(form)) {
-                    change = ReadChange{std::string(word), form, std::nullopt};
-                    break;
-                }
-                const std::vector<std::string_view> alone{form};
-                if (const auto rule = substitutions.LongestAt(alone, 0)) {
-                    change = ReadChange{std::string(word), substitutions.Rules()[*rule].replacement,
-                                        rule};
-                    break;
-                }
-            }
-            if (!change && !substitutions.Mentions(word)) {
-                if (auto corrected = repair.Corrected(word)) {
-                    if (!typosOn)
-                        typosOn = repairTypos();
-                    if (*typosOn)
-                        change = ReadChange{std::string(word), std::move(*corrected), std::nullopt};
-                }
-            }
-        }
+        std::optional<ReadChange> change = Repaired(word, substitutions, repair, typosOn);
         if (change) {
             text += change->read;
             reading.changes.push_back(std::move(*change));
