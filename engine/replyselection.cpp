@@ -90,7 +90,7 @@ DrawnReply DrawWithRule(const std::string& message, const KnowledgeBase& knowled
     random.Seed();
     MessageReading reading = knowledge.Read(message, repairTypos);
     PatternMatches matches =
-        knowledge.Patterns().Match(reading.text, PatternRule::SpecificPatternsWin);
+        knowledge.Patterns().MatchNormalised(reading.text, PatternRule::SpecificPatternsWin);
     if (!matches.shadowed.empty() && rule() == PatternRule::EveryMatch)
         matches.KeepShadowed();
     std::vector<int> candidates = matches.Groups();

@@ -39,7 +39,10 @@ bool Substitutions::Add(std::string_view shortForm, std::string_view replacement
     for (const std::string& side : {rule.shortForm, rule.replacement})
         for (const std::string_view word : Items(side, ' '))
             mentioned_.emplace(word);
-    firstWords_.emplace(rule.shortForm.substr(0, rule.shortForm.find(' ')));
+    const std::string_view firstWord =
+        std::string_view(rule.shortForm).substr(0, rule.shortForm.find(' '));
+    firstWords_.emplace(firstWord);
+    firstWordSketch_.Add(firstWord);
     longest_ = std::max(longest_, rule.words);
     byShortForm_.emplace(rule.shortForm, rules_.size());
     rules_.push_back(std::move(rule));
@@ -56,7 +59,8 @@ bool Substitutions::Mentions(std::string_view word) const {
 
 std::optional<std::size_t> Substitutions::LongestAt(const std::vector<std::string_view>& words,
                                                     std::size_t at) const {
-    if (at >= words.size() || firstWords_.find(words[at]) == firstWords_.end())
+    if (at >= words.size() || !firstWordSketch_.MayHold(words[at]) ||
+        firstWords_.find(words[at]) == firstWords_.end())
         return std::nullopt;
     const std::size_t most = std::min(longest_, words.size() - at);
     std::string key;

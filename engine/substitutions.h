@@ -16,6 +16,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/wordsketch.h"
+
 namespace engine {
 
 struct SubstitutionLine {
@@ -60,6 +62,7 @@ class Substitutions {
     std::vector<Rule> rules_;
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> byShortForm_;
     WordSet firstWords_;  // a message word no short form begins with costs one look-up
+    WordSketch firstWordSketch_;
     WordSet mentioned_;
     std::size_t longest_ = 0;
 };

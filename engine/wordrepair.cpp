@@ -71,6 +71,7 @@ void WordRepair::AddPattern(std::string_view pattern) {
 void WordRepair::AddWord(std::string_view word) {
     if (word.empty() || !known_.emplace(word).second)
         return;
+    knownSketch_.Add(word);
     // Numbers are not misspelt words, and a typo of at least the shortest length is at most one
     // byte shorter than its target.
     if (word.size() + 1 < kShortestRepairedTypo || !AllLetters(word))
@@ -92,7 +93,7 @@ void WordRepair::Clear() {
 }
 
 bool WordRepair::Knows(std::string_view word) const {
-    return known_.find(word) != known_.end();
+    return knownSketch_.MayHold(word) && known_.find(word) != known_.end();
 }
 
 std::vector<std::string> WordRepair::UnstretchedForms(std::string_view word) {
@@ -102,7 +103,7 @@ std::vector<std::string> WordRepair::UnstretchedForms(std::string_view word) {
 }
 
 std::optional<std::string> WordRepair::Corrected(std::string_view word) const {
-    if (word.size() < kShortestRepairedTypo || Knows(word) || !AllLetters(word))
+    if (word.size() < kShortestRepairedTypo || !AllLetters(word) || Knows(word))
         return std::nullopt;
     std::vector<std::uint32_t> found;
     const auto collect = [&](std::string_view key) {

@@ -14,6 +14,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/wordsketch.h"
+
 namespace engine {
 
 // Words this short are left as they are: one edit turns too many short words into others.
@@ -48,6 +50,7 @@ class WordRepair {
     void AddWord(std::string_view word);
 
     std::unordered_set<std::string, Hash, std::equal_to<>> known_;
+    WordSketch knownSketch_;
     // Every typo target under itself and under each form with one byte left out; a typo shares
     // one of these keys with its target, which makes the candidates to check.
     std::vector<std::string> targets_;

@@ -100,7 +100,8 @@ class ExampleChecker {
 
     static engine::PatternMatches Matches(const engine::KnowledgeBase& knowledge,
                                           const engine::MessageReading& reading) {
-        return knowledge.Patterns().Match(reading.text, engine::PatternRule::SpecificPatternsWin);
+        return knowledge.Patterns().MatchNormalised(reading.text,
+                                                    engine::PatternRule::SpecificPatternsWin);
     }
 
     static bool OnlyItsTopics(const engine::PatternMatches& matches, int topic,
