@@ -21,7 +21,7 @@ struct ReplyTrace {
     std::vector<int> lists;       // the answer lists drawn from, in order
     std::vector<std::string> candidatePatterns;  // the pattern behind each candidate, as written
     std::vector<std::string> shadowed;  // matching patterns set aside for a more specific one
-    MessageReading reading;             // the words matched and what changed them (see ReadMessage)
+    MessageReading reading = {};        // the words matched and what changed them (see ReadMessage)
 };
 
 // What one reply needs from outside. The caller loads flags from the sender's memory before the
