@@ -11,7 +11,7 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPARLO_TESTS=OF
 cmake --build build/release --target parlom4t parlom4t-kbcheck parlom4t-chat
 
 mkdir -p run
-for file in KeyWords.PM2 Answers.PM2 Reactions.PM2 Examples.PM2; do
+for file in KeyWords.PM2 Answers.PM2 Reactions.PM2 Substitutions.PM2 Examples.PM2; do
     [ -e "run/$file" ] || cp "data/$file" "run/$file"
 done
 cd run

@@ -28,4 +28,8 @@ bool ProfilePersona::SpecificPatternsWin() const {
     return settings_.ReadSwitch(Setting::SpecificPatternsWin);
 }
 
+bool ProfilePersona::RepairTypos() const {
+    return settings_.ReadSwitch(Setting::RepairTypos);
+}
+
 }  // namespace app

@@ -14,6 +14,8 @@ class ProfilePersona : public engine::Persona {
     std::string Fact(engine::PersonaFact fact) const override;
     // True while the profile's SpecificPatternsWin is exactly "TRUE" (the default).
     bool SpecificPatternsWin() const override;
+    // True while the profile's RepairTypos is exactly "TRUE" (the default).
+    bool RepairTypos() const override;
 
   private:
     const profiles::SettingsReader& settings_;

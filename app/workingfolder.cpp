@@ -12,6 +12,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFolderName = "parlom4t";
 constexpr const char* kKnowledgeFiles[] = {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2"};
+// Read when present; a default folder laid out before it existed lacks it.
+constexpr const char* kOptionalKnowledgeFile = "Substitutions.PM2";
 
 }  // namespace
 
@@ -44,6 +46,11 @@ void PrepareWorkingFolder(const fs::path& folder, const fs::path& defaults) {
     fs::create_directories(folder);
     for (const char* name : kKnowledgeFiles) {
         fs::copy_file(defaults / name, folder / name, fs::copy_options::skip_existing);
+    }
+    std::error_code missing;
+    if (fs::is_regular_file(defaults / kOptionalKnowledgeFile, missing)) {
+        fs::copy_file(defaults / kOptionalKnowledgeFile, folder / kOptionalKnowledgeFile,
+                      fs::copy_options::skip_existing);
     }
 }
 

@@ -1,6 +1,7 @@
 // A generated knowledge base for the reply-engine benchmarks: 100 groups of 20 patterns of one
 // to three words, 100 answer lists of 20 answers and a reaction per group, written as the three
-// knowledge files; and messages that do or do not match a pattern.
+// knowledge files, the shipped substitutions when asked for; and messages that do or do not
+// match a pattern.
 #pragma once
 
 #include <cstdlib>
@@ -73,6 +74,13 @@ struct GeneratedBase {
     }
     GeneratedBase(const GeneratedBase&) = delete;
     GeneratedBase& operator=(const GeneratedBase&) = delete;
+
+    // Puts the shipped short forms beside the generated files, as a robot with the default
+    // substitutions has them.
+    void CopyShippedSubstitutions() const {
+        std::filesystem::copy_file(std::string(PARLO_DATA_DIR) + "/Substitutions.PM2",
+                                   folder + "Substitutions.PM2");
+    }
 
     void Write(const std::string& name, const std::string& bytes) const {
         std::ofstream out(folder + name, std::ios::binary);

@@ -1,6 +1,8 @@
-// Speed of choosing a reply on a base of 100 groups of 20 patterns, with messages of 5, 20 and
-// 100 words of which half match a pattern. DrawReply is the selection alone; ChooseReply adds
-// the profile reads (the no-match switch, the persona facts of the placeholders).
+// Speed of choosing a reply on a base of 100 groups of 20 patterns and the shipped substitutions,
+// with messages of 5, 20 and 100 words of which half match a pattern. DrawReply is the selection
+// alone; ChooseReply adds the profile reads (the no-match switch, the persona facts of the
+// placeholders). DrawReplyTyped is the shipped base with lines typed the way people type them,
+// short forms, stretched words and typos, so that every step of reading a message counts.
 #include <benchmark/benchmark.h>
 
 #include "app/replychoice.h"
@@ -12,6 +14,7 @@ namespace {
 
 void BM_DrawReply(benchmark::State& state) {
     const enginebench::GeneratedBase base;
+    base.CopyShippedSubstitutions();
     engine::KnowledgeBase knowledge;
     engine::LoadKnowledgeBase(knowledge, base.folder);
     const std::vector<std::string> messages = base.Messages(static_cast<int>(state.range(0)), 64);
@@ -34,6 +37,7 @@ void BM_ChooseReply(benchmark::State& state) {
     const enginebench::GeneratedBase base(state.range(1) != 0);
     base.Write("bot.ini",
                "[Person]\r\nName=Mia\r\nAge=20\r\n[Debug]\r\nSaveUnknownReply=FALSE\r\n");
+    base.CopyShippedSubstitutions();
     engine::KnowledgeBase knowledge;
     engine::LoadKnowledgeBase(knowledge, base.folder);
     const profiles::Profile profile(base.folder + "bot.ini");
@@ -51,5 +55,35 @@ void BM_ChooseReply(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ChooseReply)->ArgsProduct({{5, 20, 100}, {0, 1}});
+
+void BM_DrawReplyTyped(benchmark::State& state) {
+    engine::KnowledgeBase knowledge;
+    engine::LoadKnowledgeBase(knowledge, PARLO_DATA_DIR);
+    const std::vector<std::string> messages = {
+        "how old r u?",
+        "wat is ur name",
+        "hiii",
+        "thx m8",
+        "where u from??",
+        "nice wether 2day",
+        "lol ur sooo funny",
+        "i luv rock musik",
+        "wie alt biste",
+        "i have a hedache",
+        "did u see the news last nite",
+        "nothing to see here, really, just a long line of words",
+    };
+    engine::UsedFlags flags;
+    platform::ClockRandom random;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        flags.Clear();
+        benchmark::DoNotOptimize(
+            engine::DrawReply(messages[i % messages.size()], knowledge, flags, random));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawReplyTyped);
 
 }  // namespace

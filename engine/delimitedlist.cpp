@@ -57,4 +57,18 @@ std::string RemoveItem(std::string_view text, int n, char separator) {
     return result;
 }
 
+std::vector<std::string_view> Items(std::string_view text, char separator) {
+    std::vector<std::string_view> items;
+    if (text.empty())
+        return items;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = std::min(text.find(separator, begin), text.size());
+        items.push_back(text.substr(begin, end - begin));
+        if (end == text.size())
+            return items;
+        begin = end + 1;
+    }
+}
+
 }  // namespace engine

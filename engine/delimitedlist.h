@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace engine {
 
@@ -18,5 +19,8 @@ std::string GetItem(std::string_view text, int n, char separator);
 // from 1 to CountItems. Because the result is a plain text, a single empty item left over comes
 // back as the empty text, which counts no items ("a;" without item 1 is "").
 std::string RemoveItem(std::string_view text, int n, char separator);
+
+// Every item in order, as views into text: none for the empty text.
+std::vector<std::string_view> Items(std::string_view text, char separator);
 
 }  // namespace engine

@@ -59,6 +59,7 @@ const std::string& KnowledgeBase::Reaction(int group) const {
 void KnowledgeBase::AddKeyword(int group, std::string pattern) {
     TextList& list = keywordTable_[TableIndex(group)];
     patterns_.Add(group, pattern);
+    repair_.AddPattern(pattern);
     list.push_back(std::move(pattern));
 }
 
@@ -68,6 +69,10 @@ void KnowledgeBase::AddAnswer(int list, std::string answer) {
 
 void KnowledgeBase::SetReaction(int group, std::string reaction) {
     reactionTable_[TableIndex(group)] = std::move(reaction);
+}
+
+bool KnowledgeBase::AddSubstitution(std::string_view shortForm, std::string_view replacement) {
+    return substitutions_.Add(shortForm, replacement);
 }
 
 void KnowledgeBase::Clear() {
@@ -91,6 +96,7 @@ void LoadKnowledgeBase(KnowledgeBase& knowledge, const std::string& dir, std::st
     LoadLists(reading(kAnswerFile),
               [&](int list, std::string item) { knowledge.AddAnswer(list, std::move(item)); });
     LoadReactions(reading(kReactionFile), knowledge);
+    LoadSubstitutions(knowledge.substitutions_, reading(kSubstitutionFile));
 }
 
 }  // namespace engine

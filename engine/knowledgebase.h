@@ -1,14 +1,19 @@
 // The knowledge base: 100 keyword groups, 100 answer lists and 100 reaction texts, each numbered
-// 1 to 100, loaded once at start from "KeyWords.PM2", "Answers.PM2" and "Reactions.PM2" and only
-// read afterwards. Every pattern is also kept in a prepared form (lower-cased and split into its
-// words) so that matching a message does not redo that work for every pattern and every reply.
+// 1 to 100, loaded once at start from "KeyWords.PM2", "Answers.PM2" and "Reactions.PM2", and the
+// short forms of "Substitutions.PM2" when that file exists; only read afterwards. Every pattern is
+// also kept in a prepared form (lower-cased and split into its words) so that matching a message
+// does not redo that work for every pattern and every reply, and its words are indexed for the
+// repair of stretched words and typos.
 #pragma once
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "engine/messagereading.h"
 #include "engine/patternindex.h"
+#include "engine/substitutions.h"
+#include "engine/wordrepair.h"
 
 namespace engine {
 
@@ -26,29 +31,42 @@ class KnowledgeBase {
     const TextList& Answers(int list) const;
     // The reaction text of group g (1 to 100); empty until set.
     const std::string& Reaction(int group) const;
+    const engine::Substitutions& Substitutions() const { return substitutions_; }
+
+    // The message as the patterns are matched against it (see ReadMessage); repairTypos is
+    // asked only when a typo would be mended.
+    MessageReading Read(std::string_view message, const std::function<bool()>& repairTypos) const {
+        return ReadMessage(message, substitutions_, repair_, repairTypos);
+    }
 
     // Filling the tables (the loader, tests and tools). Numbers outside 1 to 100 raise
     // "List index out of bounds (n)"; the loader checks its numbers before it gets here.
     void AddKeyword(int group, std::string pattern);
     void AddAnswer(int list, std::string answer);
     void SetReaction(int group, std::string reaction);
+    // False when the rule is left out (see Substitutions::Add).
+    bool AddSubstitution(std::string_view shortForm, std::string_view replacement);
 
-    // Empties all three tables (start of loading, shut-down).
+    // Empties all tables and the substitutions (start of loading, shut-down).
     void Clear();
 
   private:
+    friend void LoadKnowledgeBase(KnowledgeBase&, const std::string&, std::string*);
+
     std::array<TextList, kTableSize> keywordTable_;
     PatternIndex patterns_;
     std::array<TextList, kTableSize> answerTable_;
     std::array<std::string, kTableSize> reactionTable_;
+    engine::Substitutions substitutions_;
+    WordRepair repair_;
 };
 
-// Empties the knowledge base, then reads "KeyWords.PM2", "Answers.PM2" and "Reactions.PM2" from
-// dir (the current directory when dir is empty; a missing trailing "/" is added), each
-// completely before the next. The first failure (a missing or unreadable file, a number that is
-// not a whole number or not from 1 to 100) is raised; what was stored before it stays. When
-// readingFile is given it names the file being read, so after a failure it names the one that
-// failed.
+// Empties the knowledge base, then reads "KeyWords.PM2", "Answers.PM2", "Reactions.PM2" and,
+// when it exists, "Substitutions.PM2" from dir (the current directory when dir is empty; a
+// missing trailing "/" is added), each completely before the next. The first failure (a missing or
+// unreadable file, a number that is not a whole number or not from 1 to 100) is raised; what was
+// stored before it stays. When readingFile is given it names the file being read, so after a
+// failure it names the one that failed.
 void LoadKnowledgeBase(KnowledgeBase& knowledge, const std::string& dir = "",
                        std::string* readingFile = nullptr);
 

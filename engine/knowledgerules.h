@@ -24,11 +24,12 @@ inline std::size_t TableIndex(int number) {
     return static_cast<std::size_t>(number - 1);
 }
 
-// The files of a knowledge base, in the order the robot loads them; the examples file is read
-// only by the authors' checker.
+// The files of a knowledge base, in the order the robot loads them (the substitutions file may be
+// missing); the examples file is read only by the authors' checker.
 inline constexpr const char* kKeywordFile = "KeyWords.PM2";
 inline constexpr const char* kAnswerFile = "Answers.PM2";
 inline constexpr const char* kReactionFile = "Reactions.PM2";
+inline constexpr const char* kSubstitutionFile = "Substitutions.PM2";
 inline constexpr const char* kExampleFile = "Examples.PM2";
 
 }  // namespace engine

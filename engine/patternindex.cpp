@@ -79,8 +79,11 @@ bool PatternIndex::HoldsMore(const Prepared& specific, const Prepared& general) 
 }
 
 PatternMatches PatternIndex::Match(std::string_view message, PatternRule rule) const {
+    return MatchNormalised(NormaliseMessage(message), rule);
+}
+
+PatternMatches PatternIndex::MatchNormalised(std::string_view normalised, PatternRule rule) const {
     PatternMatches result;
-    const std::string normalised = NormaliseMessage(message);
     if (normalised.empty())
         return result;
 
@@ -88,7 +91,7 @@ PatternMatches PatternIndex::Match(std::string_view message, PatternRule rule) c
     std::size_t begin = 0;
     while (true) {
         const std::size_t end = std::min(normalised.find(' ', begin), normalised.size());
-        const auto it = vocabulary_.find(std::string_view(normalised).substr(begin, end - begin));
+        const auto it = vocabulary_.find(normalised.substr(begin, end - begin));
         if (it != vocabulary_.end())
             present[it->second] = 1;
         if (end == normalised.size())

@@ -56,6 +56,8 @@ class PatternIndex {
     void Clear();
 
     PatternMatches Match(std::string_view message, PatternRule rule) const;
+    // The same for a message already normalised (NormaliseMessage), such as a message's reading.
+    PatternMatches MatchNormalised(std::string_view normalised, PatternRule rule) const;
 
     // The group number of every pattern that matches the message, groups in ascending order and
     // patterns in list order, a group once per matching pattern.

@@ -1,6 +1,6 @@
-// What reply selection needs from the robot's settings: the persona's facts for the placeholders
-// and the pattern rule. Each value is asked for at the moment it is used, never kept, so a setting
-// saved in the options meanwhile counts from the next reply on.
+// What reply selection needs from the robot's settings: the persona's facts for the placeholders,
+// the pattern rule and the typo repair. Each value is asked for at the moment it is used, never
+// kept, so a setting saved in the options meanwhile counts from the next reply on.
 #pragma once
 
 #include <string>
@@ -17,6 +17,8 @@ class Persona {
     // Whether a pattern shadowed by a more specific matching pattern of another group is set
     // aside (see PatternRule).
     virtual bool SpecificPatternsWin() const = 0;
+    // Whether a word no pattern knows is read as the one pattern word a typo away from it.
+    virtual bool RepairTypos() const = 0;
 };
 
 }  // namespace engine

@@ -81,16 +81,21 @@ void TraceMatches(const KnowledgeBase& knowledge, const PatternMatches& matches,
 }
 
 // DrawReply with the rule asked for only when it makes a difference, that is when a pattern is
-// shadowed: most messages then cost no setting read.
+// shadowed, and the typo repair only when a typo would be mended: most messages then cost no
+// setting read.
 DrawnReply DrawWithRule(const std::string& message, const KnowledgeBase& knowledge,
                         UsedFlags& flags, platform::RandomSource& random, ReplyTrace* trace,
-                        const std::function<PatternRule()>& rule) {
+                        const std::function<PatternRule()>& rule,
+                        const std::function<bool()>& repairTypos) {
     random.Seed();
-    PatternMatches matches = knowledge.Patterns().Match(message, PatternRule::SpecificPatternsWin);
+    MessageReading reading = knowledge.Read(message, repairTypos);
+    PatternMatches matches =
+        knowledge.Patterns().MatchNormalised(reading.text, PatternRule::SpecificPatternsWin);
     if (!matches.shadowed.empty() && rule() == PatternRule::EveryMatch)
         matches.KeepShadowed();
     std::vector<int> candidates = matches.Groups();
     if (trace != nullptr) {
+        trace->reading = std::move(reading);
         trace->candidates = candidates;
         TraceMatches(knowledge, matches, *trace);
     }
@@ -119,8 +124,11 @@ DrawnReply DrawWithRule(const std::string& message, const KnowledgeBase& knowled
 }  // namespace
 
 DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
-                     platform::RandomSource& random, ReplyTrace* trace, PatternRule rule) {
-    return DrawWithRule(message, knowledge, flags, random, trace, [rule] { return rule; });
+                     platform::RandomSource& random, ReplyTrace* trace, PatternRule rule,
+                     bool repairTypos) {
+    return DrawWithRule(
+        message, knowledge, flags, random, trace, [rule] { return rule; },
+        [repairTypos] { return repairTypos; });
 }
 
 DrawnReply DrawReply(const std::string& message, ReplyContext& context) {
@@ -129,7 +137,7 @@ DrawnReply DrawReply(const std::string& message, ReplyContext& context) {
                                                      : PatternRule::EveryMatch;
     };
     return DrawWithRule(message, context.knowledge, context.flags, context.random, context.trace,
-                        rule);
+                        rule, [&] { return context.persona.RepairTypos(); });
 }
 
 }  // namespace engine

@@ -21,6 +21,7 @@ struct ReplyTrace {
     std::vector<int> lists;       // the answer lists drawn from, in order
     std::vector<std::string> candidatePatterns;  // the pattern behind each candidate, as written
     std::vector<std::string> shadowed;  // matching patterns set aside for a more specific one
+    MessageReading reading = {};        // the words matched and what changed them (see ReadMessage)
 };
 
 // What one reply needs from outside. The caller loads flags from the sender's memory before the
@@ -28,13 +29,15 @@ struct ReplyTrace {
 struct ReplyContext {
     const KnowledgeBase& knowledge;
     UsedFlags& flags;
-    const Persona& persona;          // facts and the pattern rule, asked for when needed
+    const Persona& persona;          // facts, the pattern rule and typo repair, asked when needed
     platform::RandomSource& random;  // seeded anew by every call
     ReplyTrace* trace = nullptr;     // filled when given
 };
 
 // The answer to message, placeholders still unfilled (FillPlaceholders), and whether a pattern
-// matched:
+// matched. The patterns are matched against the message as the knowledge base reads it (short
+// forms replaced, stretched words shortened, typos mended while the persona's RepairTypos holds;
+// see ReadMessage); nothing else sees that reading.
 // - every pattern that matches adds its group to the candidates (once per matching pattern),
 //   except, while the persona's SpecificPatternsWin holds, a pattern
 //   shadowed by a more specific matching pattern of another group (see PatternRule);
@@ -53,9 +56,9 @@ struct DrawnReply {
 };
 DrawnReply DrawReply(const std::string& message, ReplyContext& context);
 
-// The same with the rule given rather than asked for.
+// The same with the rule and the typo repair given rather than asked for.
 DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge, UsedFlags& flags,
                      platform::RandomSource& random, ReplyTrace* trace = nullptr,
-                     PatternRule rule = PatternRule::SpecificPatternsWin);
+                     PatternRule rule = PatternRule::SpecificPatternsWin, bool repairTypos = true);
 
 }  // namespace engine

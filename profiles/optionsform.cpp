@@ -193,7 +193,7 @@ QGroupBox* TOptionsForm::BuildPersonGroup() {
     return person;
 }
 
-// Misc: the typing speed and how the robot picks among topics.
+// Misc: the typing speed and how the robot reads messages and picks among topics.
 QGroupBox* TOptionsForm::BuildMiscGroup() {
     QGroupBox* misc = MakeGroup("MiscGroupBox", "Misc", this);
     QLineEdit* charTime = Bind(Setting::CharTime, MakeEdit("CharEdit", misc, 50));
@@ -208,6 +208,8 @@ QGroupBox* TOptionsForm::BuildMiscGroup() {
         Bind(Setting::SpecificPatternsWin,
              MakeCheckBox("SpecificPatternsWinCheckBox", "Specific patterns win", misc));
     miscRow->addWidget(specificPatterns);
+    miscRow->addWidget(
+        Bind(Setting::RepairTypos, MakeCheckBox("RepairTyposCheckBox", "Repair typos", misc)));
     return misc;
 }
 

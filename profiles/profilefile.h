@@ -56,6 +56,7 @@ enum class Setting {
     SaslWithoutTLS,
     // Misc
     SpecificPatternsWin,
+    RepairTypos,
 };
 
 struct SettingKey {
@@ -65,7 +66,7 @@ struct SettingKey {
     const char* defaultValue;
 };
 
-inline constexpr std::array<SettingKey, 29> kSettingKeys{{
+inline constexpr std::array<SettingKey, 30> kSettingKeys{{
     {Setting::NickName, "IRC", "NickName", "Parlomat"},
     {Setting::Server, "IRC", "Server", kDefaultServer},
     {Setting::Port, "IRC", "Port", "6667"},
@@ -95,6 +96,7 @@ inline constexpr std::array<SettingKey, 29> kSettingKeys{{
     {Setting::SaslAccount, "IRC", "SaslAccount", ""},
     {Setting::SaslWithoutTLS, "IRC", "SaslWithoutTLS", "FALSE"},
     {Setting::SpecificPatternsWin, "Misc", "SpecificPatternsWin", "TRUE"},
+    {Setting::RepairTypos, "Misc", "RepairTypos", "TRUE"},
 }};
 
 const SettingKey& KeyOf(Setting setting);

@@ -52,11 +52,24 @@ std::string CandidatesText(const engine::ReplyTrace& trace) {
     return text;
 }
 
+// "how old are you (u -> you)": the words matched and each change that made them, when they are
+// not simply the normalised message.
+std::string ReadAsText(const engine::MessageReading& reading) {
+    std::string text = ToTerminal(reading.text) + " (";
+    for (std::size_t i = 0; i < reading.changes.size(); ++i) {
+        text += (i > 0 ? ", " : "") + ToTerminal(reading.changes[i].typed) + " -> " +
+                ToTerminal(reading.changes[i].read);
+    }
+    return text + ")";
+}
+
 }  // namespace
 
 std::vector<std::string> TraceLines(const std::string& message, const engine::ReplyTrace& trace) {
     std::vector<std::string> lines;
     lines.push_back("# normalised: \"" + ToTerminal(engine::NormaliseMessage(message)) + "\"");
+    if (!trace.reading.changes.empty())
+        lines.push_back("# read as: " + ReadAsText(trace.reading));
 
     // No candidate and no list drawn from: the reply failed before it matched (the memory file).
     const bool matched = !trace.candidates.empty();

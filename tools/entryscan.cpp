@@ -27,9 +27,9 @@ void WarnIfEntryWasMeant(const std::string& path, int line, std::string_view tex
 
 }  // namespace
 
-bool ForEachEntry(const std::string& path, std::string_view unreadable,
-                  std::vector<Finding>& findings,
-                  const std::function<void(int, const engine::KnowledgeLine&)>& onEntry) {
+std::optional<std::vector<std::string>> ReadFileLines(const std::string& path,
+                                                      std::string_view unreadable,
+                                                      std::vector<Finding>& findings) {
     std::vector<std::string> lines;
     try {
         platform::TextReader reader(path);
@@ -39,8 +39,18 @@ bool ForEachEntry(const std::string& path, std::string_view unreadable,
     } catch (const platform::Error& error) {
         findings.push_back(
             {path, 0, Severity::Error, std::string(error.what()) + std::string(unreadable)});
-        return false;
+        return std::nullopt;
     }
+    return lines;
+}
+
+bool ForEachEntry(const std::string& path, std::string_view unreadable,
+                  std::vector<Finding>& findings,
+                  const std::function<void(int, const engine::KnowledgeLine&)>& onEntry) {
+    const auto read = ReadFileLines(path, unreadable, findings);
+    if (!read)
+        return false;
+    const std::vector<std::string>& lines = *read;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const int lineNumber = static_cast<int>(i + 1);
         if (const auto entry = engine::SplitKnowledgeLine(lines[i]))

@@ -20,6 +20,12 @@ bool ForEachEntry(const std::string& path, std::string_view unreadable,
                   std::vector<Finding>& findings,
                   const std::function<void(int, const engine::KnowledgeLine&)>& onEntry);
 
+// The lines of the file at path; nothing, and an error whose text is the reading error's text
+// followed by unreadable, when it cannot be read.
+std::optional<std::vector<std::string>> ReadFileLines(const std::string& path,
+                                                      std::string_view unreadable,
+                                                      std::vector<Finding>& findings);
+
 // The table number of an entry, from 1 to 100; nothing, and an error whose text ends in
 // consequence, when it is not one.
 std::optional<int> TableNumber(const std::string& path, int line, std::string_view text,

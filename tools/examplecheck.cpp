@@ -1,5 +1,5 @@
-// The examples check. The patterns are indexed exactly as the robot indexes them, so an example
-// has the same candidates here as in a conversation.
+// The examples check. The patterns and substitutions are read into a knowledge base exactly as
+// the robot reads them, so an example has the same candidates here as in a conversation.
 #include "tools/examplecheck.h"
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "engine/delimitedlist.h"
+#include "engine/knowledgebase.h"
 #include "tools/entryscan.h"
 
 namespace tools {
@@ -24,11 +25,17 @@ std::string Topic(const KeywordTopics& topics, int group) {
 class ExampleChecker {
   public:
     ExampleChecker(const std::string& path, const KeywordTopics& topics,
-                   std::vector<Finding>& findings)
-        : path_(path), topics_(topics), findings_(findings) {
-        for (int g = 1; g <= engine::kTableSize; ++g)
-            for (const LinedText& pattern : topics.patterns[g - 1])
-                index_.Add(g, pattern.text);
+                   const LinedSubstitutions& substitutions, std::vector<Finding>& findings)
+        : path_(path), topics_(topics), substitutions_(substitutions), findings_(findings) {
+        for (int g = 1; g <= engine::kTableSize; ++g) {
+            for (const LinedText& pattern : topics.patterns[g - 1]) {
+                knowledge_.AddKeyword(g, pattern.text);
+                withoutSubstitutions_.AddKeyword(g, pattern.text);
+            }
+        }
+        if (substitutions.rules != nullptr)
+            for (const auto& rule : substitutions.rules->Rules())
+                knowledge_.AddSubstitution(rule.shortForm, rule.replacement);
     }
 
     ExampleTally Run() {
@@ -83,9 +90,47 @@ class ExampleChecker {
             CheckExample(line, *topic, *also, engine::GetItem(entry.listText, k, ';'));
     }
 
+    static engine::PatternMatches Matches(const engine::KnowledgeBase& knowledge,
+                                          const engine::MessageReading& reading) {
+        return knowledge.Patterns().MatchNormalised(reading.text,
+                                                    engine::PatternRule::SpecificPatternsWin);
+    }
+
+    static bool OnlyItsTopics(const engine::PatternMatches& matches, int topic,
+                              const std::set<int>& also) {
+        const auto isTopic = [&](const engine::PatternRef& ref) { return ref.group == topic; };
+        const auto fits = [&](const engine::PatternRef& ref) {
+            return ref.group == topic || also.contains(ref.group);
+        };
+        return std::any_of(matches.candidates.begin(), matches.candidates.end(), isTopic) &&
+               std::all_of(matches.candidates.begin(), matches.candidates.end(), fits);
+    }
+
+    // A rule is to blame when the example reaches only its topics as long as no rule is applied.
+    void BlameRules(int line, int topic, const std::set<int>& also, const std::string& example,
+                    const engine::MessageReading& reading) {
+        if (substitutions_.lines == nullptr)
+            return;
+        const engine::MessageReading unsubstituted =
+            withoutSubstitutions_.Read(example, RepairTyposByDefault);
+        if (!OnlyItsTopics(Matches(withoutSubstitutions_, unsubstituted), topic, also))
+            return;
+        for (const engine::ReadChange& change : reading.changes) {
+            if (!change.rule)
+                continue;
+            findings_.push_back(
+                {substitutions_.path, (*substitutions_.lines)[*change.rule], Severity::Warning,
+                 "rule '" + change.typed + " = " + change.read + "' turns example \"" + example +
+                     "\" (" + path_ + ":" + std::to_string(line) + ") away from " +
+                     Topic(topics_, topic)});
+        }
+    }
+
     void CheckExample(int line, int topic, const std::set<int>& also, const std::string& example) {
-        const engine::PatternMatches matches =
-            index_.Match(example, engine::PatternRule::SpecificPatternsWin);
+        const engine::MessageReading reading = knowledge_.Read(example, RepairTyposByDefault);
+        const engine::PatternMatches matches = Matches(knowledge_, reading);
+        if (!OnlyItsTopics(matches, topic, also))
+            BlameRules(line, topic, also, example, reading);
         const std::string quoted = "\"" + example + "\"";
         if (matches.candidates.empty()) {
             Add(line, Severity::Warning,
@@ -113,18 +158,23 @@ class ExampleChecker {
         tally_.onTopic += onlyItsTopics ? 1 : 0;
     }
 
+    static bool RepairTyposByDefault() { return true; }
+
     const std::string path_;
     const KeywordTopics& topics_;
+    const LinedSubstitutions& substitutions_;
     std::vector<Finding>& findings_;
-    engine::PatternIndex index_;
+    engine::KnowledgeBase knowledge_;
+    engine::KnowledgeBase withoutSubstitutions_;
     ExampleTally tally_;
 };
 
 }  // namespace
 
 ExampleTally CheckExamples(const std::string& path, const KeywordTopics& topics,
+                           const LinedSubstitutions& substitutions,
                            std::vector<Finding>& findings) {
-    return ExampleChecker(path, topics, findings).Run();
+    return ExampleChecker(path, topics, substitutions, findings).Run();
 }
 
 }  // namespace tools

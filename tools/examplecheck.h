@@ -1,6 +1,6 @@
 // Checking the examples file: messages that authors expect to reach a topic, run through the
-// robot's own normalisation and pattern selection, so that a pattern of another topic that
-// catches one of them is found before a user meets it.
+// robot's own reading (normalisation, substitutions, repairs) and pattern selection, so that a
+// pattern of another topic that catches one of them is found before a user meets it.
 //
 // Examples.PM2 has the knowledge files' line format, "N = message;message;...", and the robot
 // never reads it. Between the number and " = " a line may say "also M" (or "also M, K"): topics
@@ -13,6 +13,7 @@
 
 #include "engine/knowledgerules.h"
 #include "engine/patternindex.h"
+#include "engine/substitutions.h"
 #include "tools/keywordtopics.h"
 #include "tools/knowledgecheck.h"
 
@@ -23,10 +24,19 @@ struct ExampleTally {
     int onTopic = 0;   // those that reach their topic and no topic it does not name
 };
 
+// The substitution rules the examples are read with, each with its line for the findings.
+struct LinedSubstitutions {
+    std::string path;                              // the substitutions file, as findings name it
+    const engine::Substitutions* rules = nullptr;  // nothing: no substitutions
+    const std::vector<int>* lines = nullptr;       // the line of each rule
+};
+
 // Reads the examples file at path and adds a finding for every example that reaches a topic it
 // should not (naming the pattern and its line), that reaches nothing, or whose topic has no
-// patterns. Selection is the robot's default, in which specific patterns win.
+// patterns, and one at the substitutions file for each rule that turns an example away from its
+// topic (the example reaches only its topics without the substitutions, but not with them).
+// Selection and reading are the robot's defaults: specific patterns win, typos are repaired.
 ExampleTally CheckExamples(const std::string& path, const KeywordTopics& topics,
-                           std::vector<Finding>& findings);
+                           const LinedSubstitutions& substitutions, std::vector<Finding>& findings);
 
 }  // namespace tools

@@ -22,6 +22,7 @@
 #include "tools/entryscan.h"
 #include "tools/examplecheck.h"
 #include "tools/placeholdercheck.h"
+#include "tools/substitutioncheck.h"
 #include "tools/terminaltext.h"
 
 namespace tools {
@@ -31,6 +32,7 @@ using engine::kAnswerFile;
 using engine::kExampleFile;
 using engine::kKeywordFile;
 using engine::kReactionFile;
+using engine::kSubstitutionFile;
 using engine::kTableSize;
 
 constexpr const char* kStopsTheLoad = ": the robot stops loading at this line";
@@ -292,16 +294,21 @@ CheckReport Checker::Run() {
     CheckTopics();
     CheckAnswers();
     CheckWithLoader();
+    const ScannedSubstitutions substitutions =
+        CheckSubstitutions(PathOf(kSubstitutionFile), base_.topics, report_.findings);
     if (options_.examples) {
+        const LinedSubstitutions lined{substitutions.path, &substitutions.rules,
+                                       &substitutions.lines};
         const ExampleTally tally =
-            CheckExamples(PathOf(kExampleFile), base_.topics, report_.findings);
+            CheckExamples(PathOf(kExampleFile), base_.topics, lined, report_.findings);
         report_.examplesChecked = true;
         report_.examples = tally.examples;
         report_.examplesOnTopic = tally.onTopic;
     }
 
-    const std::array<std::string, 4> order{PathOf(kKeywordFile), PathOf(kAnswerFile),
-                                           PathOf(kReactionFile), PathOf(kExampleFile)};
+    const std::array<std::string, 5> order{PathOf(kKeywordFile), PathOf(kAnswerFile),
+                                           PathOf(kReactionFile), PathOf(kSubstitutionFile),
+                                           PathOf(kExampleFile)};
     const auto rank = [&](const Finding& f) {
         const auto at = std::find(order.begin(), order.end(), f.file);
         return std::pair(at - order.begin(), f.line);

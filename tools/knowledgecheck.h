@@ -20,7 +20,8 @@ struct Finding {
 };
 
 struct CheckReport {
-    std::vector<Finding> findings;  // by file (keywords, answers, reactions), then by line
+    std::vector<Finding> findings;  // by file (keywords, answers, reactions, substitutions,
+                                    // examples), then by line
     int topics = 0;                 // keyword groups with at least one pattern
     int answerLists = 0;            // answer lists with at least one answer
     int reactions = 0;              // groups with a reaction text that is not empty
@@ -37,9 +38,9 @@ struct CheckOptions {
     bool examples = false;
 };
 
-// Reads "KeyWords.PM2", "Answers.PM2" and "Reactions.PM2" from dir (the current folder when
-// empty) by the robot's own line rules. Unlike the robot, it reads on after a line that would stop
-// the load, so that one run shows every problem.
+// Reads "KeyWords.PM2", "Answers.PM2", "Reactions.PM2" and, when it exists, "Substitutions.PM2"
+// from dir (the current folder when empty) by the robot's own line rules. Unlike the robot, it
+// reads on after a line that would stop the load, so that one run shows every problem.
 CheckReport CheckKnowledgeBase(const std::string& dir, const CheckOptions& options = {});
 
 // "FILE:LINE: error: text" ("FILE: ..." for the whole file), the text as UTF-8.

@@ -53,6 +53,7 @@ const char* const kDefaultsWritten =
     "[Misc]\r\n"
     "CharTime=300\r\n"
     "SpecificPatternsWin=TRUE\r\n"
+    "RepairTypos=TRUE\r\n"
     "[Debug]\r\n"
     "DebugMode=FALSE\r\n"
     "SaveUnknownReply=TRUE\r\n"

@@ -47,9 +47,15 @@ class FixedPersona : public engine::Persona {
         return it == facts.end() ? std::string() : it->second;
     }
     bool SpecificPatternsWin() const override { return specificPatternsWin; }
+    bool RepairTypos() const override {
+        ++repairTyposAsked;
+        return repairTypos;
+    }
 
     std::map<engine::PersonaFact, std::string> facts;
     bool specificPatternsWin = true;
+    bool repairTypos = true;
+    mutable int repairTyposAsked = 0;
 };
 
 }  // namespace enginetesting

@@ -136,6 +136,50 @@ TEST(PatternIndex, agrees_with_the_plain_matcher_on_generated_patterns_and_messa
     }
 }
 
+// Short forms that a message does not hold change nothing for it: it reads as it reads without
+// the substitutions and has exactly the same candidates and shadowed patterns.
+TEST(PatternIndex, gives_the_same_matches_with_short_forms_a_message_does_not_hold) {
+    std::mt19937 random(2025);
+    int compared = 0;
+    for (int base = 0; base < 5; ++base) {
+        KnowledgeBase plain;
+        KnowledgeBase withShortForms;
+        // "hi ab" begins with a word that messages hold, "a b c" cannot be completed.
+        for (const auto& [shortForm, replacement] : {std::pair{"u", "you"},
+                                                     {"r", "are"},
+                                                     {"thx", "thanks"},
+                                                     {"a b c", "hi"},
+                                                     {"hi ab", "xy"},
+                                                     {"abc", "ab"}}) {
+            EXPECT_TRUE(withShortForms.AddSubstitution(shortForm, replacement));
+        }
+        for (int i = 0; i < 60; ++i) {
+            const int group = static_cast<int>(random() % 6) + 1;
+            const std::string pattern = GeneratedPattern(random);
+            plain.AddKeyword(group, pattern);
+            withShortForms.AddKeyword(group, pattern);
+        }
+        for (int m = 0; m < 800; ++m) {
+            const std::string message = GeneratedMessage(random);
+            if (engine::NormaliseMessage(message).find("hi ab") != std::string::npos)
+                continue;  // holds a short form
+            ++compared;
+            const auto typos = [] { return true; };
+            const engine::MessageReading without = plain.Read(message, typos);
+            const engine::MessageReading with = withShortForms.Read(message, typos);
+            ASSERT_EQ(with.text, without.text) << "message '" << message << "'";
+            for (const PatternRule rule :
+                 {PatternRule::EveryMatch, PatternRule::SpecificPatternsWin}) {
+                const PatternMatches before = plain.Patterns().Match(without.text, rule);
+                const PatternMatches after = withShortForms.Patterns().Match(with.text, rule);
+                ASSERT_EQ(after.candidates, before.candidates) << "message '" << message << "'";
+                ASSERT_EQ(after.shadowed, before.shadowed) << "message '" << message << "'";
+            }
+        }
+    }
+    EXPECT_GT(compared, 3000);
+}
+
 // Every pattern alone against every message, so a disagreement names the pattern.
 TEST(PatternIndex, agrees_with_the_plain_matcher_pattern_by_pattern) {
     std::mt19937 random(99);

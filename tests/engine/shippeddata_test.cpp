@@ -76,7 +76,8 @@ KnowledgeBase* ShippedData::knowledge_ = nullptr;
 std::string* ShippedData::loadError_ = nullptr;
 
 TEST_F(ShippedData, files_are_windows_text_with_a_comment_first) {
-    for (const char* name : {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2", "Examples.PM2"}) {
+    for (const char* name :
+         {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2", "Examples.PM2", "Substitutions.PM2"}) {
         SCOPED_TRACE(name);
         const std::string bytes = testsupport::ReadBytes(DataFolder() + name);
         ASSERT_FALSE(bytes.empty());
@@ -205,6 +206,41 @@ TEST_F(ShippedData, finds_the_topic_of_everyday_messages) {
         ASSERT_NE(expectedGroup, 0) << "no topic has the pattern " << c.pattern;
         const std::vector<int> candidates = Knowledge().Patterns().MatchingGroups(c.message);
         EXPECT_NE(std::find(candidates.begin(), candidates.end(), expectedGroup), candidates.end());
+    }
+}
+
+// Lines as people type them reach the topic that the carefully written line reaches, and that
+// topic alone: the short form, the stretched word or the typo is read as the word it stands for.
+TEST_F(ShippedData, reads_everyday_typing_as_the_words_it_stands_for) {
+    EXPECT_GE(Knowledge().Substitutions().Rules().size(), 80u);
+    struct Case {
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"how old r u", "how old are you"},
+        {"how old are u", "how old are you"},
+        {"wat is ur name", "what is your name"},
+        {"hiii", "hi"},
+        {"thx", "thanks"},
+        {"where u from", "where are you from"},
+        {"nice wether", "nice weather"},
+        {"heyyy", "hey"},
+        {"wie alt biste", "wie alt bist du"},
+        {"gn8", "good night"},
+    };
+    platform::ClockRandom random;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto groups = [&](const char* message) {
+            engine::UsedFlags flags;
+            engine::ReplyTrace trace;
+            engine::DrawReply(message, Knowledge(), flags, random, &trace);
+            return std::set<int>(trace.candidates.begin(), trace.candidates.end());
+        };
+        const std::set<int> written = groups(c.written);
+        EXPECT_EQ(written.size(), 1u);
+        EXPECT_EQ(groups(c.typed), written);
     }
 }
 

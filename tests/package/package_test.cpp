@@ -67,6 +67,7 @@ TEST(Package, holds_the_programs_the_knowledge_base_the_menu_entry_icons_and_the
         "./usr/share/parlom4t/Answers.PM2",
         "./usr/share/parlom4t/Reactions.PM2",
         "./usr/share/parlom4t/Examples.PM2",
+        "./usr/share/parlom4t/Substitutions.PM2",
         "./usr/share/man/man1/parlom4t.1.gz",
         "./usr/share/man/man1/parlom4t-kbcheck.1.gz",
         "./usr/share/man/man1/parlom4t-chat.1.gz",

@@ -116,6 +116,16 @@ Session Chat(tools::ChatOptions options, const std::string& input) {
     return {status, out.str(), err.str()};
 }
 
+// One message with --trace, the persona from profilePath when it is not empty.
+Session TracedChat(const TempFolder& knowledge, const std::string& profilePath,
+                   const std::string& message) {
+    tools::ChatOptions options;
+    options.knowledgeDir = knowledge.Path();
+    options.trace = true;
+    options.profilePath = profilePath;
+    return Chat(options, message + "\n");
+}
+
 TEST(ChatConsole, sessions_answer_like_the_robot_with_memory_and_commands) {
     TempFolder knowledge;
     WriteKnowledge(knowledge);
@@ -240,16 +250,52 @@ TEST(ChatConsole, trace_names_the_pattern_behind_each_candidate_and_the_shadowed
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        tools::ChatOptions options;
-        options.knowledgeDir = knowledge.Path();
-        options.trace = true;
-        if (!c.profile.empty())
-            options.profilePath = profiles / c.profile;
-        const Session session = Chat(options, std::string(c.message) + "\n");
+        const Session session =
+            TracedChat(knowledge, c.profile.empty() ? "" : profiles / c.profile, c.message);
         EXPECT_EQ(session.status, 0);
         const Lines lines = SplitLines(session.out);
         ASSERT_GE(lines.size(), 2u) << session.out;
         EXPECT_EQ(lines[1], c.candidates);
+    }
+}
+
+// The trace shows the words that were matched when short forms or repairs changed them, and the
+// profile's RepairTypos decides about typos.
+TEST(ChatConsole, trace_shows_how_a_typed_line_was_read) {
+    TempFolder knowledge;
+    WriteKnowledge(knowledge);
+    WriteBytes(knowledge / "Substitutions.PM2", "Short forms\r\nu = you\r\nr = are\r\n");
+    TempFolder profiles;
+    WriteBytes(profiles / "no-repairs.ini", "[Misc]\r\nRepairTypos=FALSE\r\n");
+
+    struct Case {
+        const char* name;
+        std::string profile;  // file name in the profiles folder, or empty for none
+        const char* message;
+        Lines traced;  // the trace lines after the normalised one, up to the candidates
+    };
+    const Case cases[] = {
+        {"short forms",
+         "",
+         "How old r u?",
+         {"# read as: how old are you (r -> are, u -> you)",
+          "# candidates: 4 (how*old*are*you); shadowed: how*are*you"}},
+        {"a stretched word", "", "hiii", {"# read as: hi (hiii -> hi)", "# candidates: 3 (hi)"}},
+        {"a typo", "", "helloo", {"# read as: hello (helloo -> hello)", "# candidates: 3 (hello)"}},
+        {"no typo repairs",
+         "no-repairs.ini",
+         "helloo",
+         {"# candidates: none: answered from list 1"}},
+        {"nothing to read otherwise", "", "hello", {"# candidates: 3 (hello)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Session session =
+            TracedChat(knowledge, c.profile.empty() ? "" : profiles / c.profile, c.message);
+        EXPECT_EQ(session.status, 0);
+        const Lines lines = SplitLines(session.out);
+        ASSERT_GT(lines.size(), c.traced.size()) << session.out;
+        EXPECT_EQ(Lines(lines.begin() + 1, lines.begin() + 1 + c.traced.size()), c.traced);
     }
 }
 

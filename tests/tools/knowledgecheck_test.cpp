@@ -453,6 +453,82 @@ TEST(CheckExamples, names_the_topic_and_the_pattern_line_that_catch_an_example) 
     }
 }
 
+TEST(CheckSubstitutions, names_rules_that_do_nothing_or_turn_an_example_away) {
+    struct Case {
+        const char* name;
+        const char* substitutions;  // nullptr: no file
+        const char* examples;
+        std::vector<std::string> expected;  // findings, then the summary
+    };
+    const char* const kAgeExample = "6 = how old r u\r\n";
+    const Case cases[] = {
+        {"no file",
+         nullptr,
+         "6 = how old are you\r\n",
+         {"5 topics, 7 answer lists, 5 reactions: 0 errors, 0 warnings; examples reaching only "
+          "their topic: 1 of 1 (100%)"}},
+        {"sound rules let a typed example reach its topic",
+         "Short forms\r\nu = you\r\nr = are\r\nhow r u = how are you\r\n",
+         kAgeExample,
+         {"5 topics, 7 answer lists, 5 reactions: 0 errors, 0 warnings; examples reaching only "
+          "their topic: 1 of 1 (100%)"}},
+        {"a rule that changes nothing",
+         "u = you\r\nr = are\r\nyou = You!\r\n",
+         kAgeExample,
+         {"Substitutions.PM2:3: warning: rule 'you = You!' replaces a short form by itself: it "
+          "changes nothing",
+          "5 topics, 7 answer lists, 5 reactions: 0 errors, 1 warning; examples reaching only "
+          "their topic: 1 of 1 (100%)"}},
+        {"a short form given twice",
+         "u = you\r\nr = are\r\nU = your\r\n",
+         kAgeExample,
+         {"Substitutions.PM2:3: warning: short form 'u' is already given on line 1: this rule "
+          "is ignored",
+          "5 topics, 7 answer lists, 5 reactions: 0 errors, 1 warning; examples reaching only "
+          "their topic: 1 of 1 (100%)"}},
+        {"rules without words, too many words or blanks around the equals sign",
+         "u = you\r\nr = are\r\n!! = wow\r\nhoa = how old are you\r\nthx=thanks\r\n",
+         kAgeExample,
+         {"Substitutions.PM2:3: warning: rule '!! = wow' is ignored: each side needs a word a "
+          "message can hold",
+          "Substitutions.PM2:4: warning: rule 'hoa = how old are you' has more than three words "
+          "on a side",
+          "Substitutions.PM2:5: warning: line is ignored: a rule needs \" = \" with a blank on "
+          "each side of \"=\"",
+          "5 topics, 7 answer lists, 5 reactions: 0 errors, 3 warnings; examples reaching only "
+          "their topic: 1 of 1 (100%)"}},
+        {"a replacement word that no pattern holds",
+         "u = you\r\nr = are\r\nthx = thanks\r\n",
+         kAgeExample,
+         {"Substitutions.PM2:3: warning: replacement word 'thanks' of rule 'thx = thanks' is in "
+          "no pattern: it helps no message find a topic",
+          "5 topics, 7 answer lists, 5 reactions: 0 errors, 1 warning; examples reaching only "
+          "their topic: 1 of 1 (100%)"}},
+        {"a rule that turns an example away from its topic",
+         "rainy = rain\r\nweather = where are you\r\n",
+         "Examples\r\n8 = how is the weather\r\n",
+         {"Substitutions.PM2:2: warning: rule 'weather = where are you' turns example \"how is "
+          "the weather\" (Examples.PM2:2) away from topic 8 (rain)",
+          "Examples.PM2:2: warning: \"how is the weather\" reaches topic 4 (how are you) instead "
+          "of topic 8 (rain) through pattern how*are*you (KeyWords.PM2:3)",
+          "Examples.PM2:2: warning: \"how is the weather\" reaches topic 7 (where from) instead "
+          "of topic 8 (rain) through pattern where*are*you (KeyWords.PM2:5)",
+          "5 topics, 7 answer lists, 5 reactions: 0 errors, 3 warnings; examples reaching only "
+          "their topic: 0 of 1 (0%)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        kTopicBase.WriteTo(folder);
+        if (c.substitutions != nullptr)
+            WriteBytes(folder / "Substitutions.PM2", c.substitutions);
+        WriteBytes(folder / "Examples.PM2", c.examples);
+        const tools::CheckReport report =
+            tools::CheckKnowledgeBase(folder.Path(), tools::CheckOptions{.examples = true});
+        EXPECT_EQ(FormattedFindings(report, folder), c.expected);
+    }
+}
+
 TEST(CheckExamples, needs_the_examples_file_only_when_asked_to_check_it) {
     struct Case {
         const char* name;

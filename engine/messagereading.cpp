@@ -1,0 +1,85 @@
+// Reading a message word by word.
+#include "engine/messagereading.h"
+
+#include "engine/delimitedlist.h"
+#include "engine/matcher.h"
+
+namespace engine {
+
+namespace {
+
+std::string Joined(const std::vector<std::string_view>& words, std::size_t from, std::size_t n) {
+    std::string text;
+    for (std::size_t k = from; k < from + n; ++k) {
+        if (k > from)
+            text.push_back(' ');
+        text.append(words[k]);
+    }
+    return text;
+}
+
+// The change that reads a word no pattern knows as a known one: a stretched word shortened (to a
+// pattern word or a one-word short form), else a typo mended while typosOn() holds.
+std::optional<ReadChange> Repaired(std::string_view word, const Substitutions& substitutions,
+                                   const WordRepair& repair, const std::function<bool()>& typosOn) {
+    if (word.empty() || repair.Knows(word))
+        return std::nullopt;
+    for (const std::string& form : WordRepair::UnstretchedForms(word)) {
+        if (repair.Knows(form))
+            return ReadChange{std::string(word), form, std::nullopt};
+        const std::vector<std::string_view> alone{form};
+        if (const auto rule = substitutions.LongestAt(alone, 0))
+            return ReadChange{std::string(word), substitutions.Rules()[*rule].replacement, rule};
+    }
+    if (substitutions.Mentions(word))
+        return std::nullopt;
+    auto corrected = repair.Corrected(word);
+    if (!corrected || !typosOn())
+        return std::nullopt;
+    return ReadChange{std::string(word), std::move(*corrected), std::nullopt};
+}
+
+}  // namespace
+
+MessageReading ReadMessage(std::string_view message, const Substitutions& substitutions,
+                           const WordRepair& repair, const std::function<bool()>& repairTypos) {
+    MessageReading reading;
+    reading.text = NormaliseMessage(message);
+    if (reading.text.empty())
+        return reading;
+    const std::vector<std::string_view> words = Items(reading.text, ' ');
+    std::optional<bool> typosAsked;
+    const std::function<bool()> typosOn = [&] {
+        if (!typosAsked)
+            typosAsked = repairTypos();  // once per message, and only when it matters
+        return *typosAsked;
+    };
+
+    std::string text;
+    text.reserve(reading.text.size());
+    for (std::size_t at = 0; at < words.size();) {
+        if (at > 0)
+            text.push_back(' ');
+        const std::string_view word = words[at];
+        if (const auto rule = substitutions.LongestAt(words, at)) {
+            const Substitutions::Rule& r = substitutions.Rules()[*rule];
+            reading.changes.push_back({Joined(words, at, r.words), r.replacement, rule});
+            text += r.replacement;
+            at += r.words;
+            continue;
+        }
+        ++at;
+        std::optional<ReadChange> change = Repaired(word, substitutions, repair, typosOn);
+        if (change) {
+            text += change->read;
+            reading.changes.push_back(std::move(*change));
+        } else {
+            text.append(word);
+        }
+    }
+    if (!reading.changes.empty())
+        reading.text = std::move(text);
+    return reading;
+}
+
+}  // namespace engine
