@@ -14,12 +14,14 @@ namespace {
 constexpr const char* kUsage =
     "usage: parlom4t-kbcheck [DIR]\n"
     "       parlom4t-kbcheck --examples [DIR]\n"
-    "Checks KeyWords.PM2, Answers.PM2 and Reactions.PM2 in DIR (default: the current folder).\n"
-    "  --examples  also checks that every message of Examples.PM2 reaches only its topic\n"
     "       parlom4t-kbcheck --unknown [FILE] [--top N] [DIR]\n"
-    "Groups the messages of FILE (default: UnknownReply.log) that the robot did not understand,\n"
-    "largest first, with a suggested pattern set against the knowledge base in DIR.\n"
-    "  --top N     the number of groups shown (default 20)\n";
+    "Checks KeyWords.PM2, Answers.PM2, Reactions.PM2 and Substitutions.PM2 in DIR (default: the\n"
+    "current folder).\n"
+    "  --examples  also checks that every message of Examples.PM2 reaches only its topic\n"
+    "  --unknown   groups the messages of FILE (default: UnknownReply.log) that the robot did not\n"
+    "              understand, largest first, with a suggested pattern set against the\n"
+    "              knowledge base in DIR\n"
+    "  --top N     with --unknown: the number of groups shown (default 20)\n";
 
 }  // namespace
 
