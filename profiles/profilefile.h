@@ -56,6 +56,8 @@ enum class Setting {
     SaslWithoutTLS,
     // Misc
     SpecificPatternsWin,
+    // IRC: who may command the robot
+    CommandMasks,
 };
 
 struct SettingKey {
@@ -65,7 +67,7 @@ struct SettingKey {
     const char* defaultValue;
 };
 
-inline constexpr std::array<SettingKey, 29> kSettingKeys{{
+inline constexpr std::array<SettingKey, 30> kSettingKeys{{
     {Setting::NickName, "IRC", "NickName", "Parlomat"},
     {Setting::Server, "IRC", "Server", kDefaultServer},
     {Setting::Port, "IRC", "Port", "6667"},
@@ -95,6 +97,8 @@ inline constexpr std::array<SettingKey, 29> kSettingKeys{{
     {Setting::SaslAccount, "IRC", "SaslAccount", ""},
     {Setting::SaslWithoutTLS, "IRC", "SaslWithoutTLS", "FALSE"},
     {Setting::SpecificPatternsWin, "Misc", "SpecificPatternsWin", "TRUE"},
+    // Empty: anybody in the command channel may command the robot.
+    {Setting::CommandMasks, "IRC", "CommandMasks", ""},
 }};
 
 const SettingKey& KeyOf(Setting setting);
