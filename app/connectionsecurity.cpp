@@ -8,9 +8,10 @@
 
 namespace app {
 
-void ApplyConnectionSecurity(const profiles::SettingsReader& settings, const std::string& baseDir,
-                             const std::string& profileName, irc::TIdIRC& client,
-                             const std::function<void(const std::string&)>& tell) {
+std::string ApplyConnectionSecurity(const profiles::SettingsReader& settings,
+                                    const std::string& baseDir, const std::string& profileName,
+                                    irc::TIdIRC& client,
+                                    const std::function<void(const std::string&)>& tell) {
     using profiles::Setting;
     client.Tls.enabled = settings.ReadSwitch(Setting::TLS);
     client.Tls.verify = settings.Read(Setting::TLSVerify) != "FALSE";
@@ -19,14 +20,17 @@ void ApplyConnectionSecurity(const profiles::SettingsReader& settings, const std
     client.SaslAccount = settings.Read(Setting::SaslAccount);
     client.SaslWithoutTLS = settings.ReadSwitch(Setting::SaslWithoutTLS);
     client.SaslPassword.clear();
-    if (client.SaslAccount.empty())
-        return;
+    profiles::Secrets secrets;
     try {
-        client.SaslPassword = profiles::ReadSecret(baseDir, profileName);
+        secrets = profiles::ReadSecrets(baseDir, profileName);
     } catch (const platform::Error& error) {
         tell(error.what());
         client.SaslAccount.clear();
+        return {};
     }
+    if (!client.SaslAccount.empty())
+        client.SaslPassword = secrets.saslPassword;
+    return secrets.commandChannelKey;
 }
 
 }  // namespace app

@@ -7,7 +7,9 @@
 #include <exception>
 #include <utility>
 
+#include "app/commandmasks.h"
 #include "app/conversationtext.h"
+#include "app/joincommand.h"
 #include "app/privatereply.h"
 #include "app/userfiles.h"
 #include "engine/delimitedlist.h"
@@ -46,7 +48,7 @@ void Conversation::HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string&
             const std::string nick = AUser != nullptr ? AUser->Nick : std::string();
             AnswerPrivateMessage(nick, message);
         } else {
-            ObeyCommandChannel(AContent, message);
+            ObeyCommandChannel(AUser, AContent, message);
         }
     } catch (const std::exception& error) {
         // The line's handling ends here; the client goes on with its own handling and with the
@@ -110,8 +112,10 @@ void Conversation::SendAnswer(const WaitingAnswer& due) {
 
 // "!join <channel> [<key>]" in a line addressed to the command channel. Only a line whose target
 // is exactly the configured channel counts: a channel whose name merely begins with it, or any
-// channel at all when the setting is empty, must not be able to send the robot elsewhere.
-void Conversation::ObeyCommandChannel(const std::string& content, const std::string& message) {
+// channel at all when the setting is empty, must not be able to send the robot elsewhere. Who may
+// give it is the profile's CommandMasks; what it may name is decided by DecideJoin.
+void Conversation::ObeyCommandChannel(const irc::TIdIRCUser* sender, const std::string& content,
+                                      const std::string& message) {
     const std::string channel = settings_.Read(Setting::CommandChannel);
     if (channel.empty() || TargetWord(content) != channel) {
         return;
@@ -119,7 +123,20 @@ void Conversation::ObeyCommandChannel(const std::string& content, const std::str
     if (engine::LowerAscii(engine::GetItem(message, 1, ' ')) != "!join") {
         return;
     }
-    host_.JoinChannel(engine::GetItem(message, 2, ' '), engine::GetItem(message, 3, ' '));
+    const std::string from = sender != nullptr ? sender->Nick + "!" + sender->Address : "!";
+    if (!MayCommand(settings_.Read(Setting::CommandMasks), from)) {
+        host_.AppendMemoLine("*** !join from " + from + " ignored: not in CommandMasks");
+        return;
+    }
+    const JoinDecision join = DecideJoin(engine::GetItem(message, 2, ' '),
+                                         engine::GetItem(message, 3, ' '), host_.ChannelPrefixes());
+    if (!join.refusal.empty()) {
+        host_.AppendMemoLine("*** " + join.refusal);
+        return;
+    }
+    for (const JoinTarget& target : join.targets) {
+        host_.JoinChannel(target.channel, target.key);
+    }
 }
 
 }  // namespace app

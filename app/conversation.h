@@ -27,6 +27,8 @@ class ConversationHost {
     virtual bool IsConnected() const = 0;
     virtual void SendPrivMsg(const std::string& target, const std::string& text) = 0;
     virtual void JoinChannel(const std::string& channel, const std::string& key) = 0;
+    // The characters that begin a channel name on the server (its CHANTYPES).
+    virtual std::string ChannelPrefixes() const = 0;
 };
 
 class Conversation {
@@ -49,7 +51,8 @@ class Conversation {
 
   private:
     void AnswerPrivateMessage(const std::string& nick, const std::string& message);
-    void ObeyCommandChannel(const std::string& content, const std::string& message);
+    void ObeyCommandChannel(const irc::TIdIRCUser* sender, const std::string& content,
+                            const std::string& message);
     void SendAnswer(const WaitingAnswer& due);
 
     AppState& state_;

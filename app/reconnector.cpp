@@ -108,16 +108,30 @@ Reconnector::Actions Reconnector::GreetingEnded(const std::string& currentNick) 
     return out;
 }
 
-void Reconnector::ChannelJoined(const std::string& channel, const std::string& key) {
+Reconnector::Actions Reconnector::ChannelJoined(const std::string& channel,
+                                                const std::string& key) {
     // Channel names are the same by the client's rule for names; the latest key is the one that
     // works.
     for (Channel& known : channels_) {
         if (irc::SameNameCp1252(known.name, channel)) {
             known = {channel, key};
-            return;
+            return {};
         }
     }
+    Actions out;
+    if (channels_.size() >= kMaxRemembered) {
+        Note(channels_.front().name + " will not be joined again after a reconnect: at most " +
+                 std::to_string(kMaxRemembered) + " channels are remembered",
+             out);
+        channels_.erase(channels_.begin());
+    }
     channels_.push_back({channel, key});
+    return out;
+}
+
+void Reconnector::ChannelLeft(const std::string& channel) {
+    std::erase_if(channels_,
+                  [&](const Channel& known) { return irc::SameNameCp1252(known.name, channel); });
 }
 
 bool Reconnector::Enabled() const {

@@ -10,6 +10,7 @@
 // wait from a random source.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,6 +90,8 @@ class Reconnector {
         std::variant<Connect, JoinChannels, AskForNick, Memo, Status, StartTimer, StopTimer, Busy>;
     using Actions = std::vector<Action>;
 
+    // Channels of "!join" kept for rejoining: a reconnect replays every one of them.
+    static constexpr std::size_t kMaxRemembered = 20;
     // Tries between the nick regains while the robot is stuck with its fallback nick.
     static constexpr std::int32_t kNickRetryMs = 60'000;
 
@@ -119,7 +122,11 @@ class Reconnector {
     // has to do with its fallback. currentNick is the client's at this moment.
     Actions GreetingEnded(const std::string& currentNick);
     // "!join" sent the robot to a channel: it goes back there, with the key, after a reconnect.
-    void ChannelJoined(const std::string& channel, const std::string& key);
+    // Past kMaxRemembered channels the oldest is forgotten, and the memo says which.
+    Actions ChannelJoined(const std::string& channel, const std::string& key);
+    // The robot is not in the channel any more and should not go back (it was kicked, it
+    // parted, or the server refused the join): a reconnect does not join it again.
+    void ChannelLeft(const std::string& channel);
 
     // Waiting for the next try or in a try.
     bool Reconnecting() const { return reconnecting_; }

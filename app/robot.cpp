@@ -3,6 +3,7 @@
 #include "app/robot.h"
 
 #include <exception>
+#include <optional>
 #include <variant>
 
 #include "app/connectionsecurity.h"
@@ -10,6 +11,7 @@
 #include "app/workingfolder.h"
 #include "engine/knowledgebase.h"
 #include "irc/replycodes.h"
+#include "platform/wholenumber.h"
 #include "profiles/profilefile.h"
 
 namespace app {
@@ -58,7 +60,29 @@ Robot::Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsR
     IRCClient.Events.OnConnectionLost = [this](irc::TIdIRC&, const std::string& /*AReason*/) {
         IRCClientConnectionLost();
     };
+    // Kicked, parted or refused: the channel of the line is its first or second parameter.
+    IRCClient.Events.OnKicked = [this](irc::TIdIRC&, irc::TIdIRCUser*, irc::TIdIRCChannel*) {
+        IRCClientChannelLeft(IRCClient.Tokens[2]);
+    };
+    IRCClient.Events.OnParted = [this](irc::TIdIRC&, irc::TIdIRCChannel*) {
+        IRCClientChannelLeft(IRCClient.Tokens[2]);
+    };
+    IRCClient.Events.OnError = [this](irc::TIdIRC&, irc::TIdIRCUser*, const std::string& ANumeric,
+                                      const std::string&) {
+        const std::optional<std::int32_t> code = platform::TryParseWholeNumber(ANumeric);
+        if (code && irc::RefusesJoin(*code))
+            IRCClientChannelLeft(IRCClient.Tokens[3]);
+    };
     SetReconnectClock(ReconnectClock{});
+}
+
+void Robot::JoinChannel(const std::string& channel, const std::string& key) {
+    IRCClient.JoinChannel(channel, key);
+    CarryOut(reconnector_->ChannelJoined(channel, key));
+}
+
+void Robot::IRCClientChannelLeft(const std::string& channel) {
+    reconnector_->ChannelLeft(channel);
 }
 
 void Robot::SetReconnectClock(ReconnectClock clock) {
@@ -184,8 +208,9 @@ void Robot::ConnectWithProfile(bool noteFailedConnect) {
     IRCClient.SetRealName(settings_.Read(Setting::RealName));
     IRCClient.SetUsername(settings_.Read(Setting::Ident));
     IRCClient.Encoding = irc::EncodingNamed(settings_.Read(Setting::Encoding));
-    ApplyConnectionSecurity(settings_, state_.BaseDir, state_.CurrentProfile, IRCClient,
-                            [this](const std::string& note) { AppendMemoLine("*** " + note); });
+    commandChannelKey_ =
+        ApplyConnectionSecurity(settings_, state_.BaseDir, state_.CurrentProfile, IRCClient,
+                                [this](const std::string& note) { AppendMemoLine("*** " + note); });
     try {
         IRCClient.ConnectToServer();
     } catch (const std::exception& error) {
@@ -236,7 +261,8 @@ void Robot::AppendMemoLine(const std::string& line) {
 
 void Robot::IRCClientSystem(std::int32_t ACmdCode) {
     if (ACmdCode == irc::kRplEndOfMotd) {  // the greeting is over
-        IRCClient.JoinChannel(settings_.Read(profiles::Setting::CommandChannel), "");
+        IRCClient.JoinChannel(settings_.Read(profiles::Setting::CommandChannel),
+                              commandChannelKey_);
         // After a reconnect: the channels of "!join" too.
         CarryOut(reconnector_->GreetingEnded(IRCClient.CurrentNick));
     }

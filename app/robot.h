@@ -89,10 +89,9 @@ class Robot : public ConversationHost {
         IRCClient.SendPrivMsg(target, text);
     }
     // The conversation's "!join": the robot goes back there after a reconnect.
-    void JoinChannel(const std::string& channel, const std::string& key) override {
-        IRCClient.JoinChannel(channel, key);
-        reconnector_->ChannelJoined(channel, key);
-    }
+    void JoinChannel(const std::string& channel, const std::string& key) override;
+
+    std::string ChannelPrefixes() const override { return IRCClient.ChannelPrefixes(); }
 
     AppState& State() { return state_; }
 
@@ -102,6 +101,8 @@ class Robot : public ConversationHost {
     void IRCClientSystem(std::int32_t ACmdCode);
     void IRCClientReaderEnded(const std::string& AReason);
     void IRCClientConnectionLost();
+    // The robot left a channel or was refused it: it is not joined again after a reconnect.
+    void IRCClientChannelLeft(const std::string& channel);
     // Online's steps after the buttons: the client's settings from the profile, each read at the
     // moment it is needed, then the connect. Every reconnect try runs them again. A failed
     // connect is noted in the memo when asked for; it is raised in any case.
@@ -122,6 +123,8 @@ class Robot : public ConversationHost {
     std::unique_ptr<Reconnector> reconnector_;
     std::unique_ptr<platform::Timer> countdownTimer_;
     std::unique_ptr<platform::Timer> nickTimer_;
+    // The command channel's key from the secret file, read with each connect.
+    std::string commandChannelKey_;
 };
 
 }  // namespace app

@@ -23,6 +23,7 @@ class QuietHost : public app::ConversationHost {
         repeated += text == "We talked about that already." ? 1 : 0;
     }
     void JoinChannel(const std::string&, const std::string&) override {}
+    std::string ChannelPrefixes() const override { return "#&"; }
     std::string lastMemo;
     std::int64_t sent = 0;
     std::int64_t repeated = 0;

@@ -65,6 +65,7 @@ class CountingHost : public app::ConversationHost {
     bool IsConnected() const override { return true; }
     void SendPrivMsg(const std::string&, const std::string&) override { ++sent; }
     void JoinChannel(const std::string&, const std::string&) override {}
+    std::string ChannelPrefixes() const override { return "#&"; }
     int memoLines = 0;
     int sent = 0;
 };

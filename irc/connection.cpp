@@ -66,6 +66,7 @@ void TIdIRC::ConnectToServer() {
     Users.Clear();
     OwnUser = Users.Acquire(nick_, "");
     CurrentNick = nick_;
+    channelPrefixes_ = kDefaultChannelPrefixes;  // until this server names its own
     SetState(stConnecting);
 
     // The conversion sits right above the connection, below the line processing and below

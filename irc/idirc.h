@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "irc/capnegotiation.h"
@@ -145,6 +146,11 @@ class TIdIRC {
     void SetState(ConnectionState value);  // raises OnStateChange when the value changes
     std::string CurrentNick;
     std::string ServerName;
+    // The characters that begin a channel name on this server: CHANTYPES of its 005 lines, or
+    // "#&" until the server names its own (each connection starts with the default again).
+    const std::string& ChannelPrefixes() const { return channelPrefixes_; }
+    void SetChannelPrefixes(std::string value) { channelPrefixes_ = std::move(value); }
+    static constexpr const char* kDefaultChannelPrefixes = "#&";
     TIdIRCUser* OwnUser = nullptr;
     // The running reader, or none; the client forgets it when the reader has ended.
     const TIdIRCReadThread* ReaderThread() const { return readerThread_.get(); }
@@ -198,6 +204,7 @@ class TIdIRC {
     TIdIRCReplies replies_;
     TIdIRCUserModes userMode_ = 0;
     ConnectionState state_ = stDisconnected;
+    std::string channelPrefixes_ = kDefaultChannelPrefixes;
 
     // ---- connection internals
     friend class TIdIRCReadThread;

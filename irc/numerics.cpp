@@ -71,6 +71,25 @@ void WelcomeUnderNick(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) 
         client.Users.Rename(client.OwnUser, nick);
 }
 
+// 005: what the server supports, one TOKEN or TOKEN=VALUE per parameter between our nick and
+// the closing text; "-TOKEN" takes a token back. Only the channel prefixes are kept. No event
+// carries the line, so it still reaches the owner as an unknown command, as it always did.
+void ServerSupports(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) {
+    constexpr std::string_view kChanTypes = "CHANTYPES";
+    for (std::size_t i = 1; i + 1 < line.params.size(); ++i) {
+        const std::string_view token = line.params[i];
+        if (token == "-CHANTYPES") {
+            client.SetChannelPrefixes(TIdIRC::kDefaultChannelPrefixes);
+        } else if (token.starts_with(kChanTypes) && token.size() > kChanTypes.size() &&
+                   token[kChanTypes.size()] == '=') {
+            client.SetChannelPrefixes(std::string(token.substr(kChanTypes.size() + 1)));
+        } else if (token == kChanTypes) {
+            client.SetChannelPrefixes({});  // named without a value: no channel prefixes at all
+        }
+    }
+    CallWhenBound(client.Events.OnUnknownCommand, client, user, line.command, line.content);
+}
+
 void MotdStarts(TIdIRC& client, const ParsedLine& /*line*/, TIdIRCUser*) {
     client.SetState(stOnline);
 }
@@ -221,6 +240,7 @@ constexpr NumericRow Silent(int first, int last, Effect effect) {
 constexpr NumericRow kNumerics[] = {
     Row(1, 1, "WELCOME", "%s", {kContent}, WelcomeUnderNick),
     Row(2, 4, "WELCOME", "%s", {kContent}, Welcome),
+    Silent(5, 5, ServerSupports),
     Row(6, 7, "MAP", "%s", {2}),
     Row(200, 206, "TRACE", "%s", {kContent}),
     Row(208, 208, "TRACE", "%s", {kContent}),

@@ -15,13 +15,24 @@ std::string TIdIRC::BeginLogin() {
             "No password is saved for the SASL account " + SaslAccount + ": not logged in");
         return {};
     }
-    // The password would cross the network readable by anyone on the way.
-    if (transport_->TlsProtocol().empty() && !SaslWithoutTLS) {
-        CallWhenBound(
-            Events.OnOperatorNote, *this,
-            std::string("The SASL password is not sent over a connection without TLS: not "
-                        "logged in (use TLS, or allow login without TLS)"));
-        return {};
+    // Without TLS the password would cross the network readable by anyone on the way; with TLS
+    // whose certificate is not checked it would go to whoever answered the handshake. Only the
+    // operator's explicit consent lets it go either way.
+    if (!SaslWithoutTLS) {
+        if (transport_->TlsProtocol().empty()) {
+            CallWhenBound(
+                Events.OnOperatorNote, *this,
+                std::string("The SASL password is not sent over a connection without TLS: not "
+                            "logged in (use TLS, or allow login without TLS)"));
+            return {};
+        }
+        if (!Tls.verify) {
+            CallWhenBound(Events.OnOperatorNote, *this,
+                          std::string("The SASL password is not sent over a connection whose "
+                                      "certificate is not verified: not logged in (verify the "
+                                      "certificate, or allow login without TLS)"));
+            return {};
+        }
     }
     return negotiation_.Begin(SaslAccount, SaslPassword);
 }

@@ -228,14 +228,27 @@ QGroupBox* TOptionsForm::BuildDebugGroup() {
     return debug;
 }
 
-// Command: what the command channel sees.
+// Command: what the command channel sees and who may command the robot there.
 QGroupBox* TOptionsForm::BuildCommandGroup() {
     QGroupBox* command = MakeGroup("CommandGroupBox", "Command", this);
     QCheckBox* pasteQuerys =
         Bind(Setting::PasteQuerys,
              MakeCheckBox("PasteQuerysCheckBox", "Paste Queries into CommandChannel", command));
+    QLineEdit* commandMasks = Bind(Setting::CommandMasks, MakeEdit("CommandMasksEdit", command));
+    commandMasks->setToolTip(
+        QStringLiteral("Masks nick!user@host separated by blanks, * and ? as wildcards; empty: "
+                       "anybody in the command channel"));
+    // Kept in the secret file, not in the profile: never filled, typed to replace the saved one.
+    commandChannelKeyEdit_ = MakeEdit("CommandChannelKeyEdit", command);
+    commandChannelKeyEdit_->setEchoMode(QLineEdit::Password);
     auto* commandColumn = new QVBoxLayout(command);
     commandColumn->addWidget(pasteQuerys);
+    commandColumn->addWidget(
+        MakeLabel("CommandMasksLabel", "Who may command the robot:", commandMasks, command));
+    commandColumn->addWidget(commandMasks);
+    commandColumn->addWidget(MakeLabel(
+        "CommandChannelKeyLabel", "Key of the command channel:", commandChannelKeyEdit_, command));
+    commandColumn->addWidget(commandChannelKeyEdit_);
     return command;
 }
 
@@ -342,8 +355,9 @@ void TOptionsForm::showEvent(QShowEvent* event) {
 }
 
 void TOptionsForm::FormShow() {
-    // The saved password is never shown, not even masked: its length would show.
+    // The saved secrets are never shown, not even masked: their length would show.
     saslPasswordEdit_->clear();
+    commandChannelKeyEdit_->clear();
     const Profile profile(baseDir_, currentProfile_);
     for (const SettingKey& key : kSettingKeys) {
         const std::string value = profile.Read(key.setting);
@@ -397,11 +411,22 @@ void TOptionsForm::ApplyButtonClick() {
             ControlOf(key.setting));
         profile.Write(key.setting, value);
     }
-    // Typed in the window, the password is Unicode; servers expect it as UTF-8.
+    // A secret typed replaces the saved one; the other line of the file stays as it was.
     const QString password = saslPasswordEdit_->text();
-    if (!password.isEmpty()) {
-        WriteSecret(baseDir_, currentProfile_, password.toUtf8().toStdString());
+    const QString key = commandChannelKeyEdit_->text();
+    if (!password.isEmpty() || !key.isEmpty()) {
+        Secrets secrets = password.isEmpty() || key.isEmpty()
+                              ? ReadSecrets(baseDir_, currentProfile_)
+                              : Secrets{};
+        // Typed in the window, the password is Unicode; servers expect it as UTF-8. The key goes
+        // out in a JOIN line like every other text of the robot, as Windows-1252 bytes.
+        if (!password.isEmpty())
+            secrets.saslPassword = password.toUtf8().toStdString();
+        if (!key.isEmpty())
+            secrets.commandChannelKey = platform::ToCp1252(key);
+        WriteSecrets(baseDir_, currentProfile_, secrets);
         saslPasswordEdit_->clear();
+        commandChannelKeyEdit_->clear();
     }
     accept();
 }

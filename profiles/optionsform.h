@@ -36,6 +36,8 @@ class TOptionsForm : public QDialog {
     // The SASL password, masked. It is never filled from anywhere; what is typed replaces the
     // saved password on "Apply", an empty field keeps it.
     QLineEdit* SaslPasswordEdit() const { return saslPasswordEdit_; }
+    // The key of the command channel, kept beside the password and handled the same way.
+    QLineEdit* CommandChannelKeyEdit() const { return commandChannelKeyEdit_; }
 
     // Fills every control from the loaded profile, in the order of the key table. A Sex value
     // that is not a whole number raises, leaving the controls after it as they were.
@@ -65,6 +67,7 @@ class TOptionsForm : public QDialog {
 
     std::array<Control, kSettingKeys.size()> controls_{};
     QLineEdit* saslPasswordEdit_ = nullptr;
+    QLineEdit* commandChannelKeyEdit_ = nullptr;
     QPushButton* cancelButton_;
     QPushButton* applyButton_;
     const std::string& currentProfile_;

@@ -57,6 +57,8 @@ enum class Setting {
     // Misc
     SpecificPatternsWin,
     RepairTypos,
+    // IRC: who may command the robot
+    CommandMasks,
 };
 
 struct SettingKey {
@@ -66,7 +68,7 @@ struct SettingKey {
     const char* defaultValue;
 };
 
-inline constexpr std::array<SettingKey, 30> kSettingKeys{{
+inline constexpr std::array<SettingKey, 31> kSettingKeys{{
     {Setting::NickName, "IRC", "NickName", "Parlomat"},
     {Setting::Server, "IRC", "Server", kDefaultServer},
     {Setting::Port, "IRC", "Port", "6667"},
@@ -97,6 +99,8 @@ inline constexpr std::array<SettingKey, 30> kSettingKeys{{
     {Setting::SaslWithoutTLS, "IRC", "SaslWithoutTLS", "FALSE"},
     {Setting::SpecificPatternsWin, "Misc", "SpecificPatternsWin", "TRUE"},
     {Setting::RepairTypos, "Misc", "RepairTypos", "TRUE"},
+    // Empty: anybody in the command channel may command the robot.
+    {Setting::CommandMasks, "IRC", "CommandMasks", ""},
 }};
 
 const SettingKey& KeyOf(Setting setting);

@@ -12,8 +12,28 @@ std::string SecretPath(const std::string& baseDir, const std::string& name) {
     return baseDir + "PROFILES/" + name + ".secret";
 }
 
-std::string ReadSecret(const std::string& baseDir, const std::string& name,
-                       const platform::FileCalls& calls) {
+namespace {
+
+// The line that starts at `from`, and where the next one starts (npos after the last).
+std::string LineAt(const std::string& content, std::size_t& from) {
+    if (from >= content.size()) {
+        from = std::string::npos;
+        return {};
+    }
+    const std::size_t end = content.find_first_of("\r\n", from);
+    std::string line = content.substr(from, end == std::string::npos ? end : end - from);
+    if (end == std::string::npos) {
+        from = end;
+    } else {
+        from = content.compare(end, 2, "\r\n") == 0 ? end + 2 : end + 1;
+    }
+    return line;
+}
+
+}  // namespace
+
+Secrets ReadSecrets(const std::string& baseDir, const std::string& name,
+                    const platform::FileCalls& calls) {
     const std::string path = SecretPath(baseDir, name);
     const platform::OpenFile file(calls,
                                   calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
@@ -38,28 +58,42 @@ std::string ReadSecret(const std::string& baseDir, const std::string& name,
     if (!platform::ReadToEnd(calls, file.Fd(), content)) {
         throw platform::FromErrno(errno);
     }
-    const std::size_t end = content.find_first_of("\r\n");
-    if (end != std::string::npos) {
-        content.resize(end);
-    }
-    return content;
+    Secrets secrets;
+    std::size_t from = 0;
+    secrets.saslPassword = LineAt(content, from);
+    secrets.commandChannelKey = LineAt(content, from);
+    return secrets;
 }
 
-void WriteSecret(const std::string& baseDir, const std::string& name, std::string_view password,
-                 const platform::FileCalls& calls) {
+std::string ReadSecret(const std::string& baseDir, const std::string& name,
+                       const platform::FileCalls& calls) {
+    return ReadSecrets(baseDir, name, calls).saslPassword;
+}
+
+void WriteSecrets(const std::string& baseDir, const std::string& name, const Secrets& secrets,
+                  const platform::FileCalls& calls) {
     const std::string path = SecretPath(baseDir, name);
-    if (password.empty()) {
+    if (secrets.saslPassword.empty() && secrets.commandChannelKey.empty()) {
         if (calls.unlink(path.c_str()) != 0 && errno != ENOENT) {
             throw platform::UnableToWrite(path);
         }
         return;
     }
+    // A file without a key keeps the one line it always had.
+    std::string content = secrets.saslPassword + "\n";
+    if (!secrets.commandChannelKey.empty()) {
+        content += secrets.commandChannelKey + "\n";
+    }
     try {
-        platform::WriteFileAtomically(path, std::string(password) + "\n",
-                                      platform::FileAccess::OwnerOnly, calls);
+        platform::WriteFileAtomically(path, content, platform::FileAccess::OwnerOnly, calls);
     } catch (const platform::Error&) {
         throw platform::UnableToWrite(path);
     }
+}
+
+void WriteSecret(const std::string& baseDir, const std::string& name, std::string_view password,
+                 const platform::FileCalls& calls) {
+    WriteSecrets(baseDir, name, Secrets{std::string(password), {}}, calls);
 }
 
 }  // namespace profiles

@@ -10,6 +10,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
 #include "app/program.h"
@@ -191,6 +194,72 @@ TEST_F(ConnectionSecurityTest, the_password_field_is_masked_and_writes_only_the_
     EXPECT_EQ(Edit("SaslPasswordEdit")->text(), QString());
     Options().ApplyButton()->click();
     EXPECT_EQ(ReadBytes(secretPath), std::string(kPassword) + "\n");
+}
+
+TEST_F(ConnectionSecurityTest,
+       the_key_field_is_masked_and_fills_the_second_line_of_the_private_file) {
+    const std::string secretPath = profiles::SecretPath(folder.Path(), "bot");
+    WriteSecretWithMode(kPassword, 0600);  // a file of one line, from before the key
+    Options().show();
+    QLineEdit* key = Edit("CommandChannelKeyEdit");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->echoMode(), QLineEdit::Password);
+    key->setText("sesame");
+    Options().ApplyButton()->click();
+    EXPECT_TRUE(boxes.texts.empty());
+    EXPECT_EQ(ReadBytes(secretPath), std::string(kPassword) + "\nsesame\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(secretPath.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadBytes(folder / "PROFILES/bot.ini").find("sesame"), std::string::npos);
+
+    // Shown again, neither field gives its secret back; a new password keeps the key.
+    Options().show();
+    EXPECT_EQ(Edit("CommandChannelKeyEdit")->text(), QString());
+    Edit("SaslPasswordEdit")->setText("other-pass");
+    Options().ApplyButton()->click();
+    EXPECT_EQ(ReadBytes(secretPath), "other-pass\nsesame\n");
+}
+
+TEST_F(ConnectionSecurityTest, the_key_from_the_secret_file_goes_with_the_command_channels_join) {
+    struct Case {
+        const char* name;
+        const char* bytes;  // nullptr: no file
+        const char* join;
+    };
+    const Case cases[] = {
+        {"no secret file", nullptr, "JOIN #robots"},
+        {"an old one-line file", "pw\n", "JOIN #robots"},
+        {"a key in the second line", "pw\nsesame\n", "JOIN #robots sesame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LoopbackServer server;
+        Write(Setting::NickName, "bot7");
+        Write(Setting::Server, "127.0.0.1");
+        Write(Setting::Port, std::to_string(server.Port()));
+        Write(Setting::CommandChannel, "#robots");
+        const std::string secretPath = profiles::SecretPath(folder.Path(), "bot");
+        std::filesystem::remove(secretPath);
+        if (c.bytes != nullptr) {
+            testsupport::WriteBytes(secretPath, c.bytes);
+            ::chmod(secretPath.c_str(), 0600);
+        }
+        Main().OnlineButton()->click();
+        ASSERT_TRUE(server.WaitForLines(2));
+        server.SendLine(":irc.test 001 bot7 :Welcome");
+        server.SendLine(":irc.test 376 bot7 :End of MOTD");
+        const auto joined = [&] {
+            return server
+                .WaitForLine([](const std::string& l) { return l.rfind("JOIN ", 0) == 0; },
+                             std::chrono::milliseconds(1))
+                .has_value();
+        };
+        ASSERT_TRUE(ProcessEventsUntil(joined));
+        const auto lines = server.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(c.join)), 1);
+        Main().OfflineButton()->click();
+    }
 }
 
 TEST_F(ConnectionSecurityTest, a_login_leaves_the_password_out_of_memo_debug_log_and_profile) {

@@ -67,12 +67,14 @@ class RecordingHost : public app::ConversationHost {
     void JoinChannel(const std::string& channel, const std::string& key) override {
         joins.push_back({channel, key});
     }
+    std::string ChannelPrefixes() const override { return prefixes; }
 
     std::vector<std::string> memo;
     std::vector<Message> messages;
     std::vector<std::pair<std::string, std::string>> joins;  // channel, key
     bool connected = true;
     int failSends = 0;  // this many sends raise an error first
+    std::string prefixes = "#&";
     std::function<void(const std::string&)> onMemo;
 
   private:
@@ -107,9 +109,11 @@ class ConversationTest : public ::testing::Test {
 
     void Set(Setting setting, const std::string& value) { settings.Set(setting, value); }
 
-    void Receive(const std::string& nick, const std::string& command, const std::string& content) {
+    void Receive(const std::string& nick, const std::string& command, const std::string& content,
+                 const std::string& address = "id@host.example") {
         irc::TIdIRCUser user;
         user.Nick = nick;
+        user.Address = address;
         conversation.HandleReceivedLine(&user, command, content);
     }
     // A private message to the robot.
@@ -638,7 +642,7 @@ TEST_F(ConversationTest, join_is_obeyed_only_from_exactly_the_command_channel) {
          "PRIVMSG",
          "#Parlo-M4T :!join #a k more words",
          {{"#a", "k"}}},
-        {"no channel word still joins", "#ops", "PRIVMSG", "#ops :!join", {{"", ""}}},
+        {"no channel word joins nothing", "#ops", "PRIVMSG", "#ops :!join", {}},
         {"content without colon is all words", nullptr, "PRIVMSG", "#Parlo-M4T !join", {}},
         {"channel that only begins with the name",
          nullptr,
@@ -672,6 +676,59 @@ TEST_F(ConversationTest, join_is_obeyed_only_from_exactly_the_command_channel) {
     }
 }
 
+TEST_F(ConversationTest, join_obeys_only_senders_in_the_command_masks) {
+    using Join = std::pair<std::string, std::string>;
+    struct Case {
+        const char* name;
+        const char* masks;
+        const char* nick;
+        const char* address;
+        std::vector<Join> joins;
+        std::vector<std::string> memo;  // after the line itself
+    };
+    const Case cases[] = {
+        {"no masks: anybody", "", "eve", "e@evil.example", {{"#x", ""}}, {}},
+        {"sender inside",
+         "ann!*@*.example eve!*@trusted",
+         "ann",
+         "a@home.example",
+         {{"#x", ""}},
+         {}},
+        {"other case of the nick", "ANN!*@*", "ann", "a@h", {{"#x", ""}}, {}},
+        {"sender outside",
+         "ann!*@*.example",
+         "eve",
+         "e@evil.example",
+         {},
+         {"*** !join from eve!e@evil.example ignored: not in CommandMasks"}},
+        {"right nick, wrong host",
+         "ann!*@home.example",
+         "ann",
+         "a@evil.example",
+         {},
+         {"*** !join from ann!a@evil.example ignored: not in CommandMasks"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.Clear();
+        Set(Setting::CommandMasks, c.masks);
+        host.joins.clear();
+        host.memo.clear();
+        Receive(c.nick, "PRIVMSG", "#Parlo-M4T :!join #x", c.address);
+        EXPECT_EQ(host.joins, c.joins);
+        std::vector<std::string> memo{"#Parlo-M4T :!join #x"};
+        memo.insert(memo.end(), c.memo.begin(), c.memo.end());
+        EXPECT_EQ(host.memo, memo);
+    }
+}
+
+TEST_F(ConversationTest, a_line_that_is_no_command_says_nothing_about_masks) {
+    Set(Setting::CommandMasks, "ann");
+    Receive("eve", "PRIVMSG", "#Parlo-M4T :hello all");
+    Receive("eve", "PRIVMSG", "#other :!join #x");
+    EXPECT_EQ(host.memo, (std::vector<std::string>{"#Parlo-M4T :hello all", "#other :!join #x"}));
+}
+
 TEST_F(ConversationTest, join_in_private_is_answered_and_nothing_joined) {
     Ask("eve", "!join #other key");
     TypeEverything();
@@ -700,6 +757,7 @@ class ClientHost : public app::ConversationHost {
     void JoinChannel(const std::string& channel, const std::string& key) override {
         client_.JoinChannel(channel, key);
     }
+    std::string ChannelPrefixes() const override { return client_.ChannelPrefixes(); }
     std::vector<std::string> memo;
 
   private:
@@ -762,7 +820,6 @@ TEST_F(ConversationWireTest, join_sends_channel_and_key_words) {
     const Case cases[] = {
         {"channel and key", "#Parlo-M4T :!JOIN #other key", "JOIN #other key"},
         {"channel only", "#Parlo-M4T :!join #other", "JOIN #other"},
-        {"no channel word", "#Parlo-M4T :!join", "JOIN "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -771,6 +828,48 @@ TEST_F(ConversationWireTest, join_sends_channel_and_key_words) {
         const auto sent = Sent();
         ASSERT_EQ(sent.size(), before + 1);
         EXPECT_EQ(sent.back(), c.sent);
+    }
+}
+
+TEST_F(ConversationWireTest, join_sends_channel_names_of_the_servers_prefixes_only) {
+    scripted.Server().FeedLine(":srv 005 Parlomat CHANTYPES=#! :are supported");
+    ASSERT_TRUE(scripted.PumpUntil([&] { return scripted.client.ChannelPrefixes() == "#!"; }));
+    struct Case {
+        const char* name;
+        const char* command;
+        std::vector<std::string> sent;
+        const char* memo;  // nullptr: none
+    };
+    const Case cases[] = {
+        {"part-all zero", "!join 0", {}, "*** !join ignored: \"0\" would part every channel"},
+        {"word without a prefix",
+         "!join other",
+         {},
+         "*** !join ignored: \"other\" is no channel name (it must begin with one of \"#!\")"},
+        {"prefix this server does not have",
+         "!join &local",
+         {},
+         "*** !join ignored: \"&local\" is no channel name (it must begin with one of \"#!\")"},
+        {"no channel word", "!join", {}, "*** !join ignored: no channel named"},
+        {"comma list of seven",
+         "!join #1,#2,#3,#4,#5,#6,#7",
+         {},
+         "*** !join ignored: 7 channels, at most 5 in one !join"},
+        {"comma list with keys", "!join #a,!b ka,kb", {"JOIN #a ka", "JOIN !b kb"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t before = Sent().size();
+        wireHost.memo.clear();
+        ReceiveOnWire("eve", "PRIVMSG", std::string("#Parlo-M4T :") + c.command);
+        const auto all = Sent();
+        EXPECT_EQ(
+            std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
+            c.sent);
+        std::vector<std::string> memo{std::string("#Parlo-M4T :") + c.command};
+        if (c.memo != nullptr)
+            memo.emplace_back(c.memo);
+        EXPECT_EQ(wireHost.memo, memo);
     }
 }
 

@@ -40,6 +40,7 @@ const char* const kDefaultsWritten =
     "TLSCAFile=\r\n"
     "SaslAccount=\r\n"
     "SaslWithoutTLS=FALSE\r\n"
+    "CommandMasks=\r\n"
     "[Person]\r\n"
     "Name=Parlomat\r\n"
     "Location=Somewhere\r\n"
@@ -98,7 +99,7 @@ TEST_F(OptionsFormTest, an_empty_profile_shows_every_default) {
         {"SizeEdit", "1,70"},       {"EyeColorEdit", "blue"},
         {"HairColorEdit", "black"}, {"FigureEdit", "fat"},
         {"AgeEdit", "18"},          {"HobbiesEdit", "nothing"},
-        {"CharEdit", "300"},
+        {"CharEdit", "300"},        {"CommandMasksEdit", ""},
     };
     for (const Case& c : edits) {
         SCOPED_TRACE(c.control);

@@ -524,6 +524,40 @@ TEST(Reconnector, a_new_online_forgets_the_channels_of_the_last_one) {
     EXPECT_EQ(rig.sent, Lines{});
 }
 
+TEST(Reconnector, channels_left_or_refused_are_not_joined_again) {
+    StandIn rig;
+    rig.GoOnline();
+    rig.reconnector.ChannelJoined("#kicked", "");
+    rig.reconnector.ChannelJoined("#stays", "k");
+    rig.reconnector.ChannelJoined("#refused", "wrong");
+    rig.reconnector.ChannelLeft("#KICKED");  // by the client's rule for names
+    rig.reconnector.ChannelLeft("#refused");
+    rig.reconnector.ChannelLeft("#never-joined");
+    rig.Lose();
+    rig.clock.Advance(2'000);
+    rig.Carry(rig.reconnector.GreetingEnded("Parlomat"));
+    EXPECT_EQ(rig.sent, Lines{"JOIN #stays k"});
+}
+
+TEST(Reconnector, at_most_twenty_channels_are_remembered_and_the_oldest_goes_first) {
+    StandIn rig;
+    rig.GoOnline();
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(Described(rig.reconnector.ChannelJoined("#c" + std::to_string(i), "")), Lines{});
+    // Joining a remembered one again takes no room.
+    EXPECT_EQ(Described(rig.reconnector.ChannelJoined("#C1", "k")), Lines{});
+    EXPECT_EQ(Described(rig.reconnector.ChannelJoined("#c21", "")),
+              Lines{"memo *** #C1 will not be joined again after a reconnect: at most 20 "
+                    "channels are remembered"});
+    rig.Lose();
+    rig.clock.Advance(2'000);
+    rig.Carry(rig.reconnector.GreetingEnded("Parlomat"));
+    Lines expected;
+    for (int i = 2; i <= 21; ++i)
+        expected.push_back("JOIN #c" + std::to_string(i));
+    EXPECT_EQ(rig.sent, expected);
+}
+
 TEST(Reconnector, stuck_with_the_fallback_nick_it_asks_for_its_own_every_minute) {
     StandIn rig;
     rig.GoOnline();

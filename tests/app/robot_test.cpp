@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -400,3 +401,83 @@ TEST_F(RobotOnManualTime, offline_and_the_close_request_stop_a_reconnect_wait) {
 }
 
 }  // namespace
+
+namespace {
+
+// Commands from the command channel, refusals and kicks, and what the next connection joins.
+class RobotCommands : public RobotOnManualTime {
+  protected:
+    // Online, through the greeting, into the command channel.
+    void Greeted() {
+        robot.GoOnline();
+        ASSERT_TRUE(server.WaitForLines(2));
+        server.SendLine(":irc.test 001 bot7 :Welcome");
+        server.SendLine(":irc.test 376 bot7 :End of MOTD");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("JOIN #robots") == 1; }));
+    }
+    // Sends the lines, then waits until the robot has handled every one of them.
+    void Handled(std::initializer_list<std::string> lines) {
+        for (const std::string& line : lines)
+            server.SendLine(line);
+        const std::string mark = "mark " + std::to_string(++marks_);
+        server.SendLine(":irc.test NOTICE bot7 :" + mark);
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("bot7 :" + mark); }));
+    }
+    std::vector<std::string> JoinsSent() const {
+        std::vector<std::string> joins;
+        for (const std::string& line : server.Lines()) {
+            if (line.rfind("JOIN ", 0) == 0)
+                joins.push_back(line);
+        }
+        return joins;
+    }
+
+  private:
+    int marks_ = 0;
+};
+
+}  // namespace
+
+TEST_F(RobotCommands, only_senders_in_the_masks_send_the_robot_and_only_into_channels) {
+    Write(Setting::CommandMasks, "boss!*@*.example");
+    Greeted();
+    Handled({
+        ":eve!e@evil.example PRIVMSG #robots :!join #trap",
+        ":boss!b@home.example PRIVMSG #robots :!join 0",
+        ":boss!b@home.example PRIVMSG #robots :!join trap",
+        ":boss!b@home.example PRIVMSG #robots :!join #1,#2,#3,#4,#5,#6,#7",
+        ":boss!b@home.example PRIVMSG #robots :!join #ok",
+    });
+    EXPECT_EQ(JoinsSent(), (std::vector<std::string>{"JOIN #robots", "JOIN #ok"}));
+    for (const char* memo : {
+             "*** !join from eve!e@evil.example ignored: not in CommandMasks",
+             "*** !join ignored: \"0\" would part every channel",
+             "*** !join ignored: \"trap\" is no channel name (it must begin with one of \"#&\")",
+             "*** !join ignored: 7 channels, at most 5 in one !join",
+         }) {
+        EXPECT_TRUE(frontEnd.HasMemoStartingWith(memo)) << memo;
+    }
+}
+
+TEST_F(RobotCommands, channels_refused_kicked_from_or_left_are_not_joined_after_a_reconnect) {
+    Greeted();
+    Handled({":boss!b@h PRIVMSG #robots :!join #stays,#full,#kicked,#left k1"});
+    Handled({
+        ":irc.test 471 bot7 #full :Cannot join channel (+l)",
+        ":bot7!u@h JOIN #kicked",
+        ":boss!b@h KICK #kicked bot7 :out",
+        ":bot7!u@h JOIN #left",
+        ":bot7!u@h PART #left :bye",
+    });
+    server.CloseClient();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Reconnecting(); }));
+    clock.Advance(2'000);
+    ASSERT_TRUE(server.WaitForClient(2));
+    ASSERT_TRUE(server.WaitForLines(2));
+    server.SendLine(":irc.test 001 bot7 :Welcome");
+    server.SendLine(":irc.test 376 bot7 :End of MOTD");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("JOIN #stays k1") == 1; }));
+    Handled({});
+    EXPECT_EQ(JoinsSent(), (std::vector<std::string>{"JOIN #robots", "JOIN #stays k1"}));
+}

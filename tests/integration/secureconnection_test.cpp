@@ -341,4 +341,35 @@ TEST(SaslAgainstErgo, over_plain_text_the_password_stays_home_unless_allowed) {
         EXPECT_EQ(line.rfind("AUTHENTICATE", 0), std::string::npos) << line;
 }
 
+TEST(SaslAgainstErgo, over_unchecked_tls_the_password_goes_only_when_login_without_tls_is_allowed) {
+    SKIP_UNLESS_PRESENT("ergo/ergo");
+    SaslErgo ergo;
+    ASSERT_TRUE(ergo.server.Started()) << ergo.server.Error();
+    struct Case {
+        const char* name;
+        bool withoutTls;
+        bool loggedIn;
+    } cases[] = {
+        {"not allowed: the password stays home", false, false},
+        {"allowed: the operator's choice", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Robot robot(ergo.tlsPort, "Parlomat");
+        robot.client.Tls = {true, /*verify=*/false, ""};
+        robot.client.SaslAccount = "robotacc";
+        robot.client.SaslPassword = "s3cret-pass";
+        robot.client.SaslWithoutTLS = c.withoutTls;
+
+        robot.client.ConnectToServer();
+        ASSERT_TRUE(robot.WaitFor("001"));
+        EXPECT_TRUE(robot.Noted("Connected with TLS (TLSv1."));
+        EXPECT_EQ(robot.Noted("Logged in as robotacc"), c.loggedIn);
+        EXPECT_EQ(robot.Noted("The SASL password is not sent over a connection whose certificate "
+                              "is not verified"),
+                  !c.loggedIn);
+        EXPECT_EQ(robot.Got("AUTHENTICATE"), c.loggedIn);
+    }
+}
+
 }  // namespace

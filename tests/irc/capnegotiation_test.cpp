@@ -46,6 +46,7 @@ struct Exchange {
     std::vector<std::string> opening;
     std::vector<Step> steps;
     std::vector<std::string> notes;
+    bool unverified = false;  // TLS without a check of the server's certificate
 };
 
 // A client of the account robotacc on a scripted server that plays the steps.
@@ -63,6 +64,7 @@ struct LoginRun {
         s.client.SaslAccount = "robotacc";
         s.client.SaslPassword = e.password;
         s.client.SaslWithoutTLS = e.withoutTls;
+        s.client.Tls.verify = !e.unverified;
         s.client.Events.OnOperatorNote = [this](irc::TIdIRC&, const std::string& note) {
             notes.push_back(note);
         };
@@ -208,6 +210,24 @@ TEST(SaslLogin, follows_the_servers_answers_line_by_line) {
          kOpening,
          Then(kUpToTheAnswer, {{":srv 903 bot :SASL authentication successful", {"CAP END"}}}),
          {}},
+        {"over TLS whose certificate nobody checked the password is not sent",
+         "TLSv1.3",
+         false,
+         "s3cret-pass",
+         kClassic,
+         {{":srv CAP * LS :sasl", {}}, {":srv 001 bot :Welcome", {}}},
+         {"The SASL password is not sent over a connection whose certificate is not verified: "
+          "not logged in (verify the certificate, or allow login without TLS)",
+          "Connected with TLS (TLSv1.3)"},
+         /*unverified=*/true},
+        {"over unchecked TLS when the operator allowed login without TLS",
+         "TLSv1.3",
+         true,
+         "s3cret-pass",
+         kOpening,
+         Then(kUpToTheAnswer, {{":srv 903 bot :SASL authentication successful", {"CAP END"}}}),
+         {},
+         /*unverified=*/true},
         {"an account without a password",
          "TLSv1.3",
          false,

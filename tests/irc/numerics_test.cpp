@@ -87,7 +87,7 @@ TEST(Numerics, system_replies_carry_a_reply_name_and_a_composed_text) {
         {"whois text",
          ":srv 614 Parlomat :bob is using a secure link",
          {"System|(server)|614|WHOIS|bob is using a secure link"}},
-        {"isupport is not handled",
+        {"isupport still reaches the unknown-command event",
          ":srv 005 Parlomat CHANTYPES=# :are supported",
          {"Unknown|(server)|005|Parlomat CHANTYPES=# :are supported"}},
         {"topic time is not handled",
@@ -331,6 +331,37 @@ TEST(NickFallback, an_alternative_equal_to_the_nick_is_retried_every_time) {
     c.Connect(false);
     c.Lines({":srv 433 * Parlomat :in use", ":srv 433 * Parlomat :in use"});
     EXPECT_EQ(c.Sent(), (Log{"NICK Parlomat", "NICK Parlomat"}));
+}
+
+TEST(ChannelPrefixes, come_from_chantypes_of_the_isupport_lines_and_reset_with_a_connection) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> lines;
+        const char* prefixes;
+    } cases[] = {
+        {"no isupport keeps the default", {}, "#&"},
+        {"one prefix", {":srv 005 Parlomat NETWORK=x CHANTYPES=# :are supported"}, "#"},
+        {"several prefixes",
+         {":srv 005 Parlomat CHANTYPES=#&!+ PREFIX=(ov)@+ :are supported"},
+         "#&!+"},
+        {"a later line takes it back",
+         {":srv 005 Parlomat CHANTYPES=# :are supported",
+          ":srv 005 Parlomat -CHANTYPES :are supported"},
+         "#&"},
+        {"named without a value: none", {":srv 005 Parlomat CHANTYPES :are supported"}, ""},
+        {"other tokens leave it", {":srv 005 Parlomat CHANTYPESX=! CHAN=% :are supported"}, "#&"},
+        {"the closing text is not a token", {":srv 005 Parlomat KICKLEN=9 :CHANTYPES=!"}, "#&"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        InboundClient c;
+        c.Connect();
+        for (const char* line : test.lines)
+            c.Line(line);
+        EXPECT_EQ(c->ChannelPrefixes(), test.prefixes);
+        c.Connect();  // the next server names its own
+        EXPECT_EQ(c->ChannelPrefixes(), "#&");
+    }
 }
 
 }  // namespace

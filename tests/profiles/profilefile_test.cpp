@@ -152,7 +152,7 @@ TEST_F(ProfileFile, saving_every_setting_into_an_empty_profile_gives_five_sectio
               "AutoReconnect=v-AutoReconnect\r\nEncoding=v-Encoding\r\nSendBurst=v-SendBurst\r\n"
               "SendInterval=v-SendInterval\r\nTLS=v-TLS\r\nTLSVerify=v-TLSVerify\r\n"
               "TLSCAFile=v-TLSCAFile\r\nSaslAccount=v-SaslAccount\r\n"
-              "SaslWithoutTLS=v-SaslWithoutTLS\r\n"
+              "SaslWithoutTLS=v-SaslWithoutTLS\r\nCommandMasks=v-CommandMasks\r\n"
               "[Person]\r\nName=v-Name\r\nLocation=v-Location\r\nSize=v-Size\r\n"
               "EyeColor=v-EyeColor\r\nHairColor=v-HairColor\r\nFigure=v-Figure\r\nAge=v-Age\r\n"
               "Sex=v-Sex\r\nHobbies=v-Hobbies\r\n"

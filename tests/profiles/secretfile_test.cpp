@@ -10,9 +10,16 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <ostream>
 
 #include "tests/support/scriptedfiles.h"
 #include "tests/support/tempfolder.h"
+
+namespace profiles {
+void PrintTo(const Secrets& s, std::ostream* out) {
+    *out << "{password '" << s.saslPassword << "', key '" << s.commandChannelKey << "'}";
+}
+}  // namespace profiles
 
 namespace {
 
@@ -72,6 +79,46 @@ TEST_F(SecretFileTest, the_first_line_is_the_password_whatever_line_end_follows)
         ::chmod(Path().c_str(), 0600);
         EXPECT_EQ(ReadSecret(folder.Path(), "bot"), c.expected);
     }
+}
+
+TEST_F(SecretFileTest, the_second_line_is_the_key_of_the_command_channel) {
+    using profiles::ReadSecrets;
+    using profiles::Secrets;
+    const struct {
+        const char* name;
+        std::string bytes;
+        Secrets expected;
+    } cases[] = {
+        {"an old one-line file has no key", "pw\n", {"pw", ""}},
+        {"both lines", "pw\nkey\n", {"pw", "key"}},
+        {"CR LF line ends", "pw\r\nkey\r\n", {"pw", "key"}},
+        {"no line end after the key", "pw\nkey", {"pw", "key"}},
+        {"a key without a password", "\nkey\n", {"", "key"}},
+        {"a third line is ignored", "pw\nkey\nmore\n", {"pw", "key"}},
+        {"empty file", "", {"", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Path(), c.bytes);
+        ::chmod(Path().c_str(), 0600);
+        EXPECT_EQ(ReadSecrets(folder.Path(), "bot"), c.expected);
+    }
+}
+
+TEST_F(SecretFileTest, both_secrets_are_written_private_and_read_back) {
+    using profiles::ReadSecrets;
+    using profiles::Secrets;
+    using profiles::WriteSecrets;
+    WriteSecrets(folder.Path(), "bot", {"pw", "sesame"});
+    EXPECT_EQ(ReadBytes(Path()), "pw\nsesame\n");
+    EXPECT_EQ(Mode(), 0600u);
+    EXPECT_EQ(ReadSecrets(folder.Path(), "bot"), (Secrets{"pw", "sesame"}));
+    WriteSecrets(folder.Path(), "bot", {"", "sesame"});
+    EXPECT_EQ(ReadSecrets(folder.Path(), "bot"), (Secrets{"", "sesame"}));
+    WriteSecrets(folder.Path(), "bot", {"pw", ""});
+    EXPECT_EQ(ReadBytes(Path()), "pw\n") << "without a key the file keeps its one line";
+    WriteSecrets(folder.Path(), "bot", {"", ""});
+    EXPECT_FALSE(std::filesystem::exists(Path()));
 }
 
 TEST_F(SecretFileTest, no_file_means_no_password_and_an_empty_password_removes_the_file) {
