@@ -35,6 +35,11 @@ Robot::Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsR
     IRCClient.Events.OnSystem = [this](irc::TIdIRC&, irc::TIdIRCUser*, std::int32_t ACmdCode,
                                        const std::string&,
                                        const std::string&) { IRCClientSystem(ACmdCode); };
+    IRCClient.Events.OnError = [this](irc::TIdIRC&, irc::TIdIRCUser*, const std::string& ANumeric,
+                                      const std::string&) {
+        if (ANumeric == std::to_string(irc::kErrNoMotd))
+            GreetingEnded();
+    };
     IRCClient.Events.OnReaderEnded = [this](irc::TIdIRC&, const std::string& AReason) {
         IRCClientReaderEnded(AReason);
     };
@@ -186,6 +191,7 @@ void Robot::ConnectWithProfile(bool noteFailedConnect) {
     IRCClient.Encoding = irc::EncodingNamed(settings_.Read(Setting::Encoding));
     ApplyConnectionSecurity(settings_, state_.BaseDir, state_.CurrentProfile, IRCClient,
                             [this](const std::string& note) { AppendMemoLine("*** " + note); });
+    greetingEnded_ = false;
     try {
         IRCClient.ConnectToServer();
     } catch (const std::exception& error) {
@@ -235,11 +241,17 @@ void Robot::AppendMemoLine(const std::string& line) {
 }
 
 void Robot::IRCClientSystem(std::int32_t ACmdCode) {
-    if (ACmdCode == irc::kRplEndOfMotd) {  // the greeting is over
-        IRCClient.JoinChannel(settings_.Read(profiles::Setting::CommandChannel), "");
-        // After a reconnect: the channels of "!join" too.
-        CarryOut(reconnector_->GreetingEnded(IRCClient.CurrentNick));
-    }
+    if (ACmdCode == irc::kRplEndOfMotd)
+        GreetingEnded();
+}
+
+void Robot::GreetingEnded() {
+    if (greetingEnded_)
+        return;
+    greetingEnded_ = true;
+    IRCClient.JoinChannel(settings_.Read(profiles::Setting::CommandChannel), "");
+    // After a reconnect: the channels of "!join" too.
+    CarryOut(reconnector_->GreetingEnded(IRCClient.CurrentNick));
 }
 
 void Robot::IRCClientReaderEnded(const std::string& AReason) {

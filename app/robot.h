@@ -100,6 +100,9 @@ class Robot : public ConversationHost {
 
   private:
     void IRCClientSystem(std::int32_t ACmdCode);
+    // The end of the greeting (376, or 422 from a server without a message of the day): joins the
+    // command channel, once per connection.
+    void GreetingEnded();
     void IRCClientReaderEnded(const std::string& AReason);
     void IRCClientConnectionLost();
     // Online's steps after the buttons: the client's settings from the profile, each read at the
@@ -122,6 +125,9 @@ class Robot : public ConversationHost {
     std::unique_ptr<Reconnector> reconnector_;
     std::unique_ptr<platform::Timer> countdownTimer_;
     std::unique_ptr<platform::Timer> nickTimer_;
+    // The greeting of the current connection has ended (a later 376 or 422, say in answer to a
+    // MOTD line the operator sent, joins nothing again).
+    bool greetingEnded_ = false;
 };
 
 }  // namespace app

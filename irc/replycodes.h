@@ -8,5 +8,7 @@ namespace irc {
 
 // The end of the message of the day: the server's greeting is over.
 inline constexpr std::int32_t kRplEndOfMotd = 376;
+// No message of the day: a server without one ends its greeting with this error instead.
+inline constexpr std::int32_t kErrNoMotd = 422;
 
 }  // namespace irc

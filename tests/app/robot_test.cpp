@@ -228,6 +228,43 @@ TEST_F(RobotTest, received_lines_reach_the_memo_and_the_greetings_end_joins_the_
     EXPECT_TRUE(ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("*** "); }));
 }
 
+// A server without a message of the day ends its greeting with 422; a MOTD asked for later ends
+// with 376 or 422 again, and none of these may join a second time on the same connection. Each
+// row is a new connection of the same robot, which joins again at the end of its own greeting.
+TEST_F(RobotTest, the_greeting_ends_at_376_or_422_and_joins_once_per_connection) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        int joins;
+    } cases[] = {
+        {"message of the day",
+         {":irc.test 375 bot7 :- MOTD", ":irc.test 376 bot7 :End of MOTD"},
+         1},
+        {"no message of the day", {":irc.test 422 bot7 :MOTD File is missing"}, 1},
+        {"422, then 376 for a MOTD asked later",
+         {":irc.test 422 bot7 :MOTD File is missing", ":irc.test 376 bot7 :End of MOTD"},
+         1},
+        {"376 twice, then 422",
+         {":irc.test 376 bot7 :End of MOTD", ":irc.test 376 bot7 :End of MOTD",
+          ":irc.test 422 bot7 :MOTD File is missing"},
+         1},
+        {"an error that is not 422", {":irc.test 421 bot7 FOO :Unknown command"}, 0},
+    };
+    int connection = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        robot.GoOnline();
+        ASSERT_TRUE(server.WaitForClient(++connection));
+        ASSERT_TRUE(server.WaitForLines(2));
+        server.SendLine(":irc.test 001 bot7 :Welcome");
+        for (const std::string& line : c.lines)
+            server.SendLine(line);
+        server.SendLine("PING :handled");  // answered after every line before it
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("PONG :handled") == 1; }));
+        EXPECT_EQ(ServerLinesEqualTo("JOIN #robots"), c.joins);
+    }
+}
+
 TEST_F(RobotTest, close_request_quits_and_waits_until_the_server_closes_without_a_window) {
     robot.GoOnline();
     ASSERT_TRUE(server.WaitForLines(2));
