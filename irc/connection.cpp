@@ -66,6 +66,7 @@ void TIdIRC::ConnectToServer() {
     Users.Clear();
     OwnUser = Users.Acquire(nick_, "");
     CurrentNick = nick_;
+    ServerNickLength = 0;
     SetState(stConnecting);
 
     // The conversion sits right above the connection, below the line processing and below

@@ -389,6 +389,31 @@ TEST_F(RobotOnManualTime, a_server_that_never_says_a_word_is_given_up_and_reconn
     EXPECT_FALSE(robot.Reconnecting());
 }
 
+// Every nick refused while registering is a failed try like a lost connection: the robot waits
+// and tries again, from the configured nick.
+TEST_F(RobotOnManualTime, every_nick_refused_gives_the_try_up_and_reconnects_after_the_wait) {
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    const std::vector<std::string> nicks = {"bot7",  "bot7_", "bot7__", "bot71", "bot72", "bot73",
+                                            "bot74", "bot75", "bot76",  "bot77", "bot78", "bot79"};
+    for (std::size_t next = 1; next < nicks.size(); ++next) {
+        SCOPED_TRACE(nicks[next]);
+        server.SendLine(":irc.test 433 * " + nicks[next - 1] + " :Nickname is already in use");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return server.Lines().size() == next + 2; }));
+        EXPECT_EQ(server.Lines().back(), "NICK " + nicks[next]);
+    }
+    server.SendLine(":irc.test 433 * bot79 :Nickname is already in use");
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return frontEnd.HasMemoStartingWith("*** Reconnecting in 2 s (try 1)"); }));
+    EXPECT_EQ(server.Lines().size(), nicks.size() + 1);  // no NICK after the last
+    EXPECT_TRUE(frontEnd.HasMemoStartingWith("*** The server refused every nick, the last bot79"));
+    EXPECT_TRUE(server.WaitForClientClosed());
+    clock.Advance(2'000);
+    ASSERT_TRUE(server.WaitForClient(2));
+    ASSERT_TRUE(server.WaitForLines(2));
+    EXPECT_EQ(server.Lines().front(), "NICK bot7");
+}
+
 TEST_F(RobotOnManualTime, a_failed_online_shows_its_error_and_is_not_retried) {
     int closedPort = 0;
     {

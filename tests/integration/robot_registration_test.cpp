@@ -1,5 +1,5 @@
-// The robot getting onto a real ngircd whatever the server's greeting looks like: a server without
-// a message of the day.
+// The robot getting onto a real ngircd whatever the server's greeting and its nicks look like: a
+// server without a message of the day, and nicks that other users hold already.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,4 +31,25 @@ TEST(RobotRegistration, a_greeting_without_a_message_of_the_day_joins_the_comman
     ASSERT_TRUE(peer != nullptr);
     ASSERT_TRUE(rig.Settle(*peer));
     EXPECT_EQ(JoinsOfCommandChannel(rig), 1);
+}
+
+// Two users hold the nick and the alternative nick; ngircd takes nicks of at most 9 bytes and
+// says so in its 005, so the robot registers as the nick cut to 7 with two underscores.
+TEST(RobotRegistration, with_the_nick_and_the_alternative_taken_the_robot_registers_as_the_next) {
+    testsupport::NgircdServer server;
+    ASSERT_TRUE(server.Started()) << server.Error();
+    testsupport::IrcPeer holder(server.Port());
+    testsupport::IrcPeer altHolder(server.Port());
+    ASSERT_TRUE(holder.Connected() && holder.Register(kRobotNick));
+    ASSERT_TRUE(altHolder.Connected() && altHolder.Register(std::string(kRobotNick) + "_"));
+    RobotRig rig(server.Port(), {});
+    ASSERT_TRUE(rig.Ready()) << rig.Failure() << "\nserver log:\n" << server.Log();
+    EXPECT_EQ(rig.Form().IRCClient.CurrentNick, "Parloma__");
+    EXPECT_EQ(rig.Form().IRCClient.ServerNickLength, 9u);
+    // The server knows the robot by that nick: a user reaches it there.
+    auto ann = rig.Connect("ann");
+    ann->SendLine("PRIVMSG Parloma__ :hello");
+    const auto answer = rig.AwaitFromRobot(*ann, "PRIVMSG", "ann");
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, "Hi there!");
 }
