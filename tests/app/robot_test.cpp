@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -263,6 +264,29 @@ TEST_F(RobotTest, the_greeting_ends_at_376_or_422_and_joins_once_per_connection)
         ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("PONG :handled") == 1; }));
         EXPECT_EQ(ServerLinesEqualTo("JOIN #robots"), c.joins);
     }
+}
+
+// The user's files cannot be written (a file stands where the user's folder should be, which
+// stops root as well): the robot answers all the same and tells the operator once per file.
+TEST_F(RobotTest, a_user_folder_that_cannot_be_written_still_gets_the_answer_out) {
+    Write(Setting::CharTime, "0");
+    folder.WriteFile("ann", "not a folder");
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    server.SendLine(":irc.test 001 bot7 :Welcome");
+    for (int message = 0; message < 2; ++message)
+        server.SendLine(":ann!a@h PRIVMSG bot7 :hello");
+    // Without a memory that can be kept, the robot greets ann as new both times.
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return ServerLinesEqualTo("PRIVMSG ann :hi there") == 2; }));
+    const std::string userFolder = state.BaseDir + "ann/";
+    const std::vector<std::string> expected = {
+        "memo *** Cannot write " + userFolder + "memory.PM2: Not a directory (answers go on)",
+        "memo *** Cannot write " + userFolder + "ann.log: Not a directory (answers go on)"};
+    std::vector<std::string> told;
+    std::copy_if(frontEnd.reports.begin(), frontEnd.reports.end(), std::back_inserter(told),
+                 [](const std::string& r) { return r.rfind("memo *** Cannot write", 0) == 0; });
+    EXPECT_EQ(told, expected);
 }
 
 TEST_F(RobotTest, close_request_quits_and_waits_until_the_server_closes_without_a_window) {
