@@ -49,7 +49,9 @@ TEST(RobotRegistration, with_the_nick_and_the_alternative_taken_the_robot_regist
     // The server knows the robot by that nick: a user reaches it there.
     auto ann = rig.Connect("ann");
     ann->SendLine("PRIVMSG Parloma__ :hello");
-    const auto answer = rig.AwaitFromRobot(*ann, "PRIVMSG", "ann");
+    const auto answer = rig.Await(*ann, [](const std::string& line) {
+        return line.rfind(":Parloma__!", 0) == 0 && TextOf(line, "PRIVMSG", "ann");
+    });
     ASSERT_TRUE(answer.has_value());
-    EXPECT_EQ(*answer, "Hi there!");
+    EXPECT_EQ(TextOf(*answer, "PRIVMSG", "ann"), "Hi there!");
 }
