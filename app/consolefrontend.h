@@ -1,15 +1,22 @@
 // The front end of a robot without a window: memo lines go to the output stream with the local
 // time in front, error boxes and their notes to the error stream. Both are flushed line by line,
-// so a service manager's journal sees each line when it happens.
+// so a service manager's journal sees each line when it happens. Control bytes in a line, which
+// came from anybody on the network, are shown as "\xNN" so that they cannot steer the terminal.
 #pragma once
 
 #include <functional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "app/robot.h"
 
 namespace app {
+
+// The Windows-1252 text with every byte a terminal would act on written as "\xNN" (upper-case
+// hex): the C0 controls but tab, DEL, and the five bytes that stand for C1 controls (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D). Every other byte stays.
+std::string ShowControlBytes(std::string_view text);
 
 class ConsoleFrontEnd : public RobotFrontEnd {
   public:

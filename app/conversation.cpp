@@ -28,17 +28,23 @@ std::string NotSentLine(std::size_t count) {
 }  // namespace
 
 Conversation::Conversation(AppState& state, ConversationHost& host,
-                           const profiles::SettingsReader& settings, platform::TimerFactory timers)
+                           const profiles::SettingsReader& settings, platform::TimerFactory timers,
+                           const platform::FileCalls& files)
     : state_(state),
       host_(host),
       settings_(settings),
-      queue_(std::move(timers), [this](const WaitingAnswer& due) { SendAnswer(due); }) {}
+      queue_(std::move(timers), [this](const WaitingAnswer& due) { SendAnswer(due); }),
+      writes_(files, [this](const std::string& path, const std::string& reason) {
+          const std::string note = unwritable_.Note(path, reason);
+          if (!note.empty())
+              host_.AppendMemoLine(note);
+      }) {}
 
 void Conversation::HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string& ACommand,
                                       const std::string& AContent) {
     try {
         if (settings_.ReadSwitch(Setting::DebugMode)) {
-            AppendDebugLog(state_.BaseDir, AContent);
+            AppendDebugLog(state_.BaseDir, AContent, writes_);
         }
         host_.AppendMemoLine(AContent);
 
@@ -65,16 +71,12 @@ std::size_t Conversation::DropWaitingAnswers() {
     return dropped;
 }
 
-// Memory, reply and query line now; the answer waits for its typing delay. The log is opened
-// for each line rather than held across the delay: a thousand waiting answers must not hold a
-// thousand files open.
+// Memory, reply and query line now; the answer waits for its typing delay.
 void Conversation::AnswerPrivateMessage(const std::string& nick, const std::string& message) {
     std::string answer = ReplyWithMemory(state_.Knowledge, state_.UsedFlags, settings_,
-                                         state_.BaseDir, nick, message);
+                                         state_.BaseDir, nick, message, nullptr, writes_);
 
-    platform::TextWriter log = OpenUserLog(state_.BaseDir, nick);
-    log.WriteLine(ConversationLogLine(nick, message));
-    log.Close();
+    AppendUserLog(state_.BaseDir, nick, ConversationLogLine(nick, message), writes_);
     if (settings_.ReadSwitch(Setting::PasteQuerys)) {
         host_.SendPrivMsg(settings_.Read(Setting::CommandChannel), QueryMirror(nick, message));
     }
@@ -95,13 +97,11 @@ void Conversation::SendAnswer(const WaitingAnswer& due) {
     try {
         // The robot's name is read now, after the delay, as is the time of the line.
         const std::string ownNick = settings_.Read(Setting::NickName);
-        platform::TextWriter log = OpenUserLog(state_.BaseDir, due.nick);
-        log.WriteLine(ConversationLogLine(ownNick, due.answer));
+        AppendUserLog(state_.BaseDir, due.nick, ConversationLogLine(ownNick, due.answer), writes_);
         if (settings_.ReadSwitch(Setting::PasteQuerys)) {
             host_.SendPrivMsg(settings_.Read(Setting::CommandChannel),
                               AnswerMirror(due.nick, due.answer));
         }
-        log.Close();
 
         host_.SendPrivMsg(due.nick, due.answer);
     } catch (const std::exception& error) {

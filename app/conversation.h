@@ -9,6 +9,7 @@
 
 #include "app/answerqueue.h"
 #include "app/appstate.h"
+#include "app/filewrites.h"
 #include "irc/users.h"
 #include "platform/timer.h"
 
@@ -33,13 +34,16 @@ class ConversationHost {
 
 class Conversation {
   public:
-    // Every setting is read through settings at the moment a step needs it; settings must
-    // outlive the handler.
+    // Every setting is read through settings at the moment a step needs it; settings (and
+    // files) must outlive the handler. The logs and the users' memory are written through files.
     Conversation(AppState& state, ConversationHost& host, const profiles::SettingsReader& settings,
-                 platform::TimerFactory timers = platform::MakeEventLoopTimer);
+                 platform::TimerFactory timers = platform::MakeEventLoopTimer,
+                 const platform::FileCalls& files = platform::SystemFileCalls());
 
     // Handles one received line. Errors of its own steps end the handling of this line only:
-    // they are shown as one memo line ("*** " + text) and never leave the function.
+    // they are shown as one memo line ("*** " + text) and never leave the function. A file that
+    // cannot be written ends nothing: the answer still goes out, and the memo tells once per
+    // file ("*** Cannot write PATH: REASON (answers go on)").
     void HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string& ACommand,
                             const std::string& AContent);
 
@@ -59,6 +63,8 @@ class Conversation {
     ConversationHost& host_;
     const profiles::SettingsReader& settings_;
     AnswerQueue queue_;
+    UnwritableFiles unwritable_;
+    FileWrites writes_;
 };
 
 }  // namespace app

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/filewrites.h"
 #include "engine/knowledgebase.h"
 #include "engine/replyselection.h"
 #include "engine/usedflags.h"
@@ -14,10 +15,11 @@ namespace app {
 
 // Fills flags from the nick's memory file (creating the folder and file the first time), chooses
 // the reply with a clock-seeded random source, and saves the flags back. A failure of the reply
-// raises before the memory is saved, as it does in the robot.
+// raises before the memory is saved, as it does in the robot. Failed writes of the memory and of
+// the unmatched-message log go where writes tells.
 std::string ReplyWithMemory(const engine::KnowledgeBase& knowledge, engine::UsedFlags& flags,
                             const profiles::SettingsReader& settings, const std::string& baseDir,
                             const std::string& nick, const std::string& message,
-                            engine::ReplyTrace* trace = nullptr);
+                            engine::ReplyTrace* trace = nullptr, const FileWrites& writes = {});
 
 }  // namespace app

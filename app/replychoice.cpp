@@ -11,12 +11,14 @@ namespace app {
 std::string ChooseReply(const std::string& message, const engine::KnowledgeBase& knowledge,
                         engine::UsedFlags& flags, const profiles::SettingsReader& settings,
                         const std::string& baseDir, platform::RandomSource& random,
-                        engine::ReplyTrace* trace) {
+                        engine::ReplyTrace* trace, const FileWrites& writes) {
     const ProfilePersona persona(settings);
     engine::ReplyContext context{knowledge, flags, persona, random, trace};
     engine::DrawnReply drawn = engine::DrawReply(message, context);
-    if (!drawn.matched && settings.ReadSwitch(profiles::Setting::SaveUnknownReply))
-        platform::AppendLine(baseDir + "UnknownReply.log", message);
+    if (!drawn.matched && settings.ReadSwitch(profiles::Setting::SaveUnknownReply)) {
+        const std::string path = baseDir + "UnknownReply.log";
+        writes.Attempt(path, [&] { platform::AppendLine(path, message, writes.Calls()); });
+    }
     return engine::FillPlaceholders(std::move(drawn.answer), persona);
 }
 

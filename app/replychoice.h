@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/filewrites.h"
 #include "engine/knowledgebase.h"
 #include "engine/replyselection.h"
 #include "engine/usedflags.h"
@@ -17,10 +18,10 @@ namespace app {
 // pattern matched and the profile's SaveUnknownReply is exactly "TRUE" (read at that moment), the
 // message is then appended to baseDir + "UnknownReply.log" (baseDir ends with "/"); only after
 // that are the placeholders filled. The answer is drawn first, so an empty list 1 fails without a
-// log entry. Raises what drawing raises and I/O errors of the log.
+// log entry. Raises what drawing raises; a failed write of the log goes where writes tells.
 std::string ChooseReply(const std::string& message, const engine::KnowledgeBase& knowledge,
                         engine::UsedFlags& flags, const profiles::SettingsReader& settings,
                         const std::string& baseDir, platform::RandomSource& random,
-                        engine::ReplyTrace* trace = nullptr);
+                        engine::ReplyTrace* trace = nullptr, const FileWrites& writes = {});
 
 }  // namespace app

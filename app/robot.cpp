@@ -67,10 +67,16 @@ Robot::Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsR
     IRCClient.Events.OnParted = [this](irc::TIdIRC&, irc::TIdIRCChannel*) {
         IRCClientChannelLeft(IRCClient.Tokens[2]);
     };
+    // Error numerics: 422 ends a greeting without a message of the day; a refused join means
+    // the channel is not joined again after a reconnect.
     IRCClient.Events.OnError = [this](irc::TIdIRC&, irc::TIdIRCUser*, const std::string& ANumeric,
                                       const std::string&) {
         const std::optional<std::int32_t> code = platform::TryParseWholeNumber(ANumeric);
-        if (code && irc::RefusesJoin(*code))
+        if (!code)
+            return;
+        if (*code == irc::kErrNoMotd)
+            GreetingEnded();
+        else if (irc::RefusesJoin(*code))
             IRCClientChannelLeft(IRCClient.Tokens[3]);
     };
     SetReconnectClock(ReconnectClock{});
@@ -211,6 +217,7 @@ void Robot::ConnectWithProfile(bool noteFailedConnect) {
     commandChannelKey_ =
         ApplyConnectionSecurity(settings_, state_.BaseDir, state_.CurrentProfile, IRCClient,
                                 [this](const std::string& note) { AppendMemoLine("*** " + note); });
+    greetingEnded_ = false;
     try {
         IRCClient.ConnectToServer();
     } catch (const std::exception& error) {
@@ -260,12 +267,17 @@ void Robot::AppendMemoLine(const std::string& line) {
 }
 
 void Robot::IRCClientSystem(std::int32_t ACmdCode) {
-    if (ACmdCode == irc::kRplEndOfMotd) {  // the greeting is over
-        IRCClient.JoinChannel(settings_.Read(profiles::Setting::CommandChannel),
-                              commandChannelKey_);
-        // After a reconnect: the channels of "!join" too.
-        CarryOut(reconnector_->GreetingEnded(IRCClient.CurrentNick));
-    }
+    if (ACmdCode == irc::kRplEndOfMotd)
+        GreetingEnded();
+}
+
+void Robot::GreetingEnded() {
+    if (greetingEnded_)
+        return;
+    greetingEnded_ = true;
+    IRCClient.JoinChannel(settings_.Read(profiles::Setting::CommandChannel), commandChannelKey_);
+    // After a reconnect: the channels of "!join" too.
+    CarryOut(reconnector_->GreetingEnded(IRCClient.CurrentNick));
 }
 
 void Robot::IRCClientReaderEnded(const std::string& AReason) {

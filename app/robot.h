@@ -99,6 +99,9 @@ class Robot : public ConversationHost {
 
   private:
     void IRCClientSystem(std::int32_t ACmdCode);
+    // The end of the greeting (376, or 422 from a server without a message of the day): joins the
+    // command channel, once per connection.
+    void GreetingEnded();
     void IRCClientReaderEnded(const std::string& AReason);
     void IRCClientConnectionLost();
     // The robot left a channel or was refused it: it is not joined again after a reconnect.
@@ -125,6 +128,9 @@ class Robot : public ConversationHost {
     std::unique_ptr<platform::Timer> nickTimer_;
     // The command channel's key from the secret file, read with each connect.
     std::string commandChannelKey_;
+    // The greeting of the current connection has ended (a later 376 or 422, say in answer to a
+    // MOTD line the operator sent, joins nothing again).
+    bool greetingEnded_ = false;
 };
 
 }  // namespace app

@@ -52,7 +52,8 @@ std::string UserLogPath(const std::string& baseDir, const std::string& nick) {
 }
 
 void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine::UsedFlags& flags,
-                    const platform::FileCalls& calls) {
+                    const FileWrites& writes) {
+    const platform::FileCalls& calls = writes.Calls();
     // A failed creation is not reported here: the file operation that follows fails instead,
     // with the more telling error.
     calls.mkdir(UserDir(baseDir, nick).c_str(), 0777);
@@ -60,8 +61,10 @@ void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine:
     const std::string path = UserMemoryPath(baseDir, nick);
     if (platform::KindOf(calls, path) == platform::PathKind::Missing) {
         flags.Clear();
-        platform::WriteFileAtomically(path, MemoryFileBytes(flags), platform::FileAccess::Inherited,
-                                      calls);
+        writes.Attempt(path, [&] {
+            platform::WriteFileAtomically(path, MemoryFileBytes(flags),
+                                          platform::FileAccess::Inherited, calls);
+        });
         return;
     }
     platform::TextReader reader(path, calls);
@@ -88,13 +91,16 @@ std::string MemoryFileBytes(const engine::UsedFlags& flags) {
 }
 
 void SaveUserMemory(const std::string& baseDir, const std::string& nick,
-                    const engine::UsedFlags& flags, const platform::FileCalls& calls) {
+                    const engine::UsedFlags& flags, const FileWrites& writes) {
     // Most replies leave the flags as they were: a file that already holds these bytes is not
     // written and renamed again for every message.
     const std::string path = UserMemoryPath(baseDir, nick);
     const std::string bytes = MemoryFileBytes(flags);
-    if (!platform::FileHolds(path, bytes, calls))
-        platform::WriteFileAtomically(path, bytes, platform::FileAccess::Inherited, calls);
+    writes.Attempt(path, [&] {
+        if (!platform::FileHolds(path, bytes, writes.Calls()))
+            platform::WriteFileAtomically(path, bytes, platform::FileAccess::Inherited,
+                                          writes.Calls());
+    });
 }
 
 platform::TextWriter OpenUserLog(const std::string& baseDir, const std::string& nick,
@@ -120,9 +126,20 @@ std::string ConversationLogLine(std::string_view nick, std::string_view text) {
     return ConversationLogLine(platform::LocalLongTime(), nick, text);
 }
 
-void AppendDebugLog(const std::string& baseDir, std::string_view text,
-                    const platform::FileCalls& calls) {
-    platform::AppendLine(baseDir + "Debug.log", text, calls);
+void AppendUserLog(const std::string& baseDir, const std::string& nick, std::string_view line,
+                   const FileWrites& writes) {
+    // Opened for each line rather than held across an answer's delay: a thousand waiting answers
+    // must not hold a thousand files open.
+    writes.Attempt(UserLogPath(baseDir, nick), [&] {
+        platform::TextWriter log = OpenUserLog(baseDir, nick, writes.Calls());
+        log.WriteLine(line);
+        log.Close();
+    });
+}
+
+void AppendDebugLog(const std::string& baseDir, std::string_view text, const FileWrites& writes) {
+    const std::string path = baseDir + "Debug.log";
+    writes.Attempt(path, [&] { platform::AppendLine(path, text, writes.Calls()); });
 }
 
 }  // namespace app

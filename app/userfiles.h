@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/filewrites.h"
 #include "engine/usedflags.h"
 #include "platform/textfile.h"
 
@@ -26,16 +27,16 @@ std::string UserLogPath(const std::string& baseDir, const std::string& nick);
 // Creates the user's folder when missing, then fills flags from the memory file: line n sets
 // flag n on "1", clears it on "0" and leaves it on anything else; lines after the 100th are
 // ignored, and flags without a line keep their value. Without a memory file all flags are
-// cleared and a file of 100 "0" lines is created. File errors raise platform::Error.
+// cleared and a file of 100 "0" lines is created; a failed creation goes where writes tells.
+// Reading errors raise platform::Error.
 void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine::UsedFlags& flags,
-                    const platform::FileCalls& calls = platform::SystemFileCalls());
+                    const FileWrites& writes = {});
 
 // Replaces the memory file with the 100 flags, one "0"/"1" line each (300 bytes), through a
 // temporary file and a rename so that a crash never leaves a cut file. A file that already holds
-// exactly these bytes is left as it is.
+// exactly these bytes is left as it is. A failure goes where writes tells.
 void SaveUserMemory(const std::string& baseDir, const std::string& nick,
-                    const engine::UsedFlags& flags,
-                    const platform::FileCalls& calls = platform::SystemFileCalls());
+                    const engine::UsedFlags& flags, const FileWrites& writes = {});
 
 // The 300 bytes of a memory file holding these flags.
 std::string MemoryFileBytes(const engine::UsedFlags& flags);
@@ -51,8 +52,12 @@ std::string ConversationLogLine(std::string_view time, std::string_view nick,
 // The same with the local time of this moment.
 std::string ConversationLogLine(std::string_view nick, std::string_view text);
 
-// Appends text as one line to BaseDir + "Debug.log".
+// Appends one line to the conversation log; a failure goes where writes tells.
+void AppendUserLog(const std::string& baseDir, const std::string& nick, std::string_view line,
+                   const FileWrites& writes = {});
+
+// Appends text as one line to BaseDir + "Debug.log"; a failure goes where writes tells.
 void AppendDebugLog(const std::string& baseDir, std::string_view text,
-                    const platform::FileCalls& calls = platform::SystemFileCalls());
+                    const FileWrites& writes = {});
 
 }  // namespace app

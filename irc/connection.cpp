@@ -67,6 +67,7 @@ void TIdIRC::ConnectToServer() {
     OwnUser = Users.Acquire(nick_, "");
     CurrentNick = nick_;
     channelPrefixes_ = kDefaultChannelPrefixes;  // until this server names its own
+    ServerNickLength = 0;
     SetState(stConnecting);
 
     // The conversion sits right above the connection, below the line processing and below

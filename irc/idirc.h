@@ -151,6 +151,8 @@ class TIdIRC {
     const std::string& ChannelPrefixes() const { return channelPrefixes_; }
     void SetChannelPrefixes(std::string value) { channelPrefixes_ = std::move(value); }
     static constexpr const char* kDefaultChannelPrefixes = "#&";
+    // The longest nick the server takes (its NICKLEN), 0 until it has said on this connection.
+    std::size_t ServerNickLength = 0;
     TIdIRCUser* OwnUser = nullptr;
     // The running reader, or none; the client forgets it when the reader has ended.
     const TIdIRCReadThread* ReaderThread() const { return readerThread_.get(); }
@@ -191,8 +193,9 @@ class TIdIRC {
     // The server's word on our own modes, which the published setter refuses while connected:
     // applies a mode string to UserMode; true when that changed it (irc/modes.cpp).
     bool ApplyUserModes(std::string_view modeString);
-    // After a refused nick while registering: the alternative nick, then the host's choice, then
-    // giving up the connection (irc/numerics.cpp).
+    // After a refused nick while registering: the alternative nick, then the host's choice when
+    // it has a handler, else the nicks of NickChoice; with none left, the connection is given up
+    // as lost (irc/numerics.cpp).
     void NickFallback();
 
   private:

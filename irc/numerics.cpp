@@ -11,6 +11,7 @@
 
 #include "irc/idirc.h"
 #include "irc/modes.h"
+#include "irc/nickchoice.h"
 #include "irc/parsedline.h"
 #include "platform/asciicase.h"
 
@@ -206,6 +207,27 @@ void NickRefused(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) {
         client.NickFallback();
 }
 
+// 005: the longest nick the server takes, from its NICKLEN token; the nick fallback cuts its
+// nicks to it.
+void NoteNickLength(TIdIRC& client, const ParsedLine& line) {
+    constexpr std::string_view kToken = "NICKLEN=";
+    // The first parameter is our nick and the last the closing text; the tokens are between.
+    for (std::size_t i = 1; i + 1 < line.params.size(); ++i) {
+        const std::string_view token = line.params[i];
+        if (token.substr(0, kToken.size()) != kToken)
+            continue;
+        std::size_t length = 0;
+        const std::string_view digits = token.substr(kToken.size());
+        for (const char c : digits) {
+            if (c < '0' || c > '9' || length > 1000)
+                return;  // not a length we can use: keep what we had
+            length = length * 10 + static_cast<std::size_t>(c - '0');
+        }
+        if (!digits.empty() && length > 0)
+            client.ServerNickLength = length;
+    }
+}
+
 // ---- the table
 
 // The reply name of rows whose OnSystem carries the numeric as it was received.
@@ -323,6 +345,8 @@ constexpr std::array<std::uint8_t, 1000> kRowIndex = MakeRowIndex();
 }  // namespace
 
 void HandleNumeric(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user, std::int32_t code) {
+    if (code == 5)
+        NoteNickLength(client, line);
     const int r = (code >= 0 && code < 1000) ? kRowIndex[static_cast<std::size_t>(code)] : kNoRow;
     if (r == kNoRow) {
         CallWhenBound(client.Events.OnUnknownCommand, client, user, line.command, line.content);
@@ -342,20 +366,25 @@ void HandleNumeric(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user, std
 }
 
 void TIdIRC::NickFallback() {
-    if (CurrentNick == nick_) {
-        CurrentNick = altNick_;
-    } else if (CurrentNick == altNick_) {
-        if (Events.OnNicksInUse) {
-            Events.OnNicksInUse(*this, CurrentNick);
-        } else {
-            CurrentNick.clear();
-        }
-    }
-    if (CurrentNick.empty()) {
-        CloseConnection(true);
+    std::string next;
+    if (Events.OnNicksInUse && CurrentNick != nick_) {
+        // The host chooses after the alternative nick; a nick of its own is asked for again.
+        next = CurrentNick;
+        if (CurrentNick == altNick_)
+            Events.OnNicksInUse(*this, next);
     } else {
-        SetNick(std::string(CurrentNick));  // while connected: sends NICK
+        next = NickChoice(nick_, altNick_, ServerNickLength).After(CurrentNick).value_or("");
     }
+    if (next.empty()) {
+        // A failed try like any other: the server (or an old connection of ours that it has not
+        // dropped yet) may free a nick later, so the owner may try again.
+        const std::string note = "The server refused every nick, the last " + CurrentNick;
+        CurrentNick.clear();
+        GiveUpConnection(note);
+        return;
+    }
+    CurrentNick = next;
+    SetNick(next);  // while connected: sends NICK
 }
 
 }  // namespace irc

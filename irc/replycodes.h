@@ -8,6 +8,8 @@ namespace irc {
 
 // The end of the message of the day: the server's greeting is over.
 inline constexpr std::int32_t kRplEndOfMotd = 376;
+// No message of the day: a server without one ends its greeting with this error instead.
+inline constexpr std::int32_t kErrNoMotd = 422;
 
 // The server's refusals of a JOIN: no such channel (403), too many channels (405), full (471),
 // invite only (473), banned (474), wrong key (475), bad name (476), registered nicks only (477),

@@ -7,9 +7,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -22,6 +25,7 @@
 #include "profiles/profilefile.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/scriptedclient.h"
+#include "tests/support/scriptedfiles.h"
 #include "tests/support/settingsmap.h"
 #include "tests/support/tempfolder.h"
 
@@ -517,9 +521,6 @@ TEST_F(ConversationTest, errors_end_the_line_with_one_memo_line) {
          "zzz", "*** List index out of bounds (0)", true},
         {"reaction that is not a number", [](app::AppState&) {}, "broken",
          "*** 'ten' is not a valid integer value", true},
-        {"memory folder blocked by a file",
-         [](app::AppState& s) { std::ofstream(s.BaseDir + "ann") << "x"; }, "hello",
-         "*** Not a directory", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -538,6 +539,96 @@ TEST_F(ConversationTest, errors_end_the_line_with_one_memo_line) {
         EXPECT_EQ(conversation.WaitingAnswers(), 0u);
         EXPECT_TRUE(host.messages.empty()) << "no answer may be sent after an error";
     }
+}
+
+// A file that cannot be written (a folder in its place, a full disk) costs its line in the file,
+// never the answer; the operator hears once of each such file.
+TEST_F(ConversationTest, files_that_cannot_be_written_are_told_once_each_and_answers_go_out) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& base, testsupport::SettingsMap&)> arrange;
+        const char* message;
+        const char* answer;
+        std::vector<std::string> unwritable;  // relative to the base folder
+    };
+    const Case cases[] = {
+        {"the user's folder blocked by a file",
+         [](const std::string& base, testsupport::SettingsMap&) {
+             std::ofstream(base + "ann") << "x";
+         },
+         "hello",
+         "Hi there!",
+         {"ann/memory.PM2", "ann/ann.log"}},
+        {"the debug log is a folder",
+         [](const std::string& base, testsupport::SettingsMap& profile) {
+             fs::create_directory(base + "Debug.log");
+             profile.Set(Setting::DebugMode, "TRUE");
+         },
+         "hello",
+         "Hi there!",
+         {"Debug.log"}},
+        {"the log of unmatched messages is a folder",
+         [](const std::string& base, testsupport::SettingsMap& profile) {
+             fs::create_directory(base + "UnknownReply.log");
+             profile.Set(Setting::SaveUnknownReply, "TRUE");
+         },
+         "zzz",
+         "What do you mean?",
+         {"UnknownReply.log"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversationTest::TearDown();
+        ConversationTest::SetUp();
+        c.arrange(state.BaseDir, settings);
+        host.memo.clear();
+        host.messages.clear();
+        for (int message = 0; message < 2; ++message) {
+            Ask("ann", c.message);
+            TypeEverything();
+        }
+        std::vector<std::string> expected;
+        for (const std::string& file : c.unwritable) {
+            const std::string path = state.BaseDir + file;
+            std::string reason;
+            try {
+                platform::AppendLine(path, "x");
+            } catch (const platform::Error& error) {
+                reason = error.what();
+            }
+            ASSERT_FALSE(reason.empty()) << path << " can be written";
+            expected.push_back("*** Cannot write " + path + ": " + reason + " (answers go on)");
+        }
+        std::vector<std::string> told;
+        std::copy_if(host.memo.begin(), host.memo.end(), std::back_inserter(told),
+                     [](const std::string& line) { return line.rfind("*** ", 0) == 0; });
+        EXPECT_EQ(told, expected);
+        ASSERT_EQ(TextsTo("ann").size(), 2u);
+        EXPECT_EQ(TextsTo("ann")[0], c.answer);
+    }
+}
+
+// A full disk: every write fails, the answer still goes out at its time.
+TEST_F(ConversationTest, a_full_disk_fails_every_write_and_the_answer_still_goes_out) {
+    testsupport::ScriptedFiles files;
+    files.writeErrors.assign(20, ENOSPC);
+    app::Conversation onFullDisk{state, host, settings, clock.Timers(), files.Calls()};
+    Set(Setting::DebugMode, "TRUE");
+    Set(Setting::CharTime, "10");
+    irc::TIdIRCUser ann;
+    ann.Nick = "ann";
+    onFullDisk.HandleReceivedLine(&ann, "PRIVMSG", "Parlomat :hello");
+    EXPECT_TRUE(host.messages.empty());
+    clock.Advance(90);
+    const std::string full = std::strerror(ENOSPC);
+    const auto note = [&](const std::string& path) {
+        return "*** Cannot write " + path + ": " + full + " (answers go on)";
+    };
+    EXPECT_EQ(host.memo,
+              (std::vector<std::string>{note(state.BaseDir + "Debug.log"), "Parlomat :hello",
+                                        note(MemoryPath("ann")), note(LogPath("ann"))}));
+    EXPECT_EQ(host.messages, (std::vector<Message>{{90, "ann", "Hi there!"}}));
+    EXPECT_FALSE(fs::exists(MemoryPath("ann")));
 }
 
 TEST_F(ConversationTest, empty_answer_is_still_logged_and_sent_at_once) {

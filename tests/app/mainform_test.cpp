@@ -404,7 +404,7 @@ TEST_F(MainFormTest, end_of_greeting_joins_the_command_channel_and_nothing_else_
         {"376 with the profile's channel", "#robots", ":irc.test 376 bot7 :End of MOTD",
          "JOIN #robots"},
         {"422 without a message of the day", "#robots", ":irc.test 422 bot7 :MOTD missing",
-         std::nullopt},
+         "JOIN #robots"},
         {"375 start of the message of the day", "#robots", ":irc.test 375 bot7 :- motd -",
          std::nullopt},
     };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -229,6 +230,66 @@ TEST_F(RobotTest, received_lines_reach_the_memo_and_the_greetings_end_joins_the_
     EXPECT_TRUE(ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("*** "); }));
 }
 
+// A server without a message of the day ends its greeting with 422; a MOTD asked for later ends
+// with 376 or 422 again, and none of these may join a second time on the same connection. Each
+// row is a new connection of the same robot, which joins again at the end of its own greeting.
+TEST_F(RobotTest, the_greeting_ends_at_376_or_422_and_joins_once_per_connection) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        int joins;
+    } cases[] = {
+        {"message of the day",
+         {":irc.test 375 bot7 :- MOTD", ":irc.test 376 bot7 :End of MOTD"},
+         1},
+        {"no message of the day", {":irc.test 422 bot7 :MOTD File is missing"}, 1},
+        {"422, then 376 for a MOTD asked later",
+         {":irc.test 422 bot7 :MOTD File is missing", ":irc.test 376 bot7 :End of MOTD"},
+         1},
+        {"376 twice, then 422",
+         {":irc.test 376 bot7 :End of MOTD", ":irc.test 376 bot7 :End of MOTD",
+          ":irc.test 422 bot7 :MOTD File is missing"},
+         1},
+        {"an error that is not 422", {":irc.test 421 bot7 FOO :Unknown command"}, 0},
+    };
+    int connection = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        robot.GoOnline();
+        ASSERT_TRUE(server.WaitForClient(++connection));
+        ASSERT_TRUE(server.WaitForLines(2));
+        server.SendLine(":irc.test 001 bot7 :Welcome");
+        for (const std::string& line : c.lines)
+            server.SendLine(line);
+        server.SendLine("PING :handled");  // answered after every line before it
+        ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("PONG :handled") == 1; }));
+        EXPECT_EQ(ServerLinesEqualTo("JOIN #robots"), c.joins);
+    }
+}
+
+// The user's files cannot be written (a file stands where the user's folder should be, which
+// stops root as well): the robot answers all the same and tells the operator once per file.
+TEST_F(RobotTest, a_user_folder_that_cannot_be_written_still_gets_the_answer_out) {
+    Write(Setting::CharTime, "0");
+    folder.WriteFile("ann", "not a folder");
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    server.SendLine(":irc.test 001 bot7 :Welcome");
+    for (int message = 0; message < 2; ++message)
+        server.SendLine(":ann!a@h PRIVMSG bot7 :hello");
+    // Without a memory that can be kept, the robot greets ann as new both times.
+    ASSERT_TRUE(
+        ProcessEventsUntil([&] { return ServerLinesEqualTo("PRIVMSG ann :hi there") == 2; }));
+    const std::string userFolder = state.BaseDir + "ann/";
+    const std::vector<std::string> expected = {
+        "memo *** Cannot write " + userFolder + "memory.PM2: Not a directory (answers go on)",
+        "memo *** Cannot write " + userFolder + "ann.log: Not a directory (answers go on)"};
+    std::vector<std::string> told;
+    std::copy_if(frontEnd.reports.begin(), frontEnd.reports.end(), std::back_inserter(told),
+                 [](const std::string& r) { return r.rfind("memo *** Cannot write", 0) == 0; });
+    EXPECT_EQ(told, expected);
+}
+
 TEST_F(RobotTest, close_request_quits_and_waits_until_the_server_closes_without_a_window) {
     robot.GoOnline();
     ASSERT_TRUE(server.WaitForLines(2));
@@ -351,6 +412,31 @@ TEST_F(RobotOnManualTime, a_server_that_never_says_a_word_is_given_up_and_reconn
     EXPECT_TRUE(
         frontEnd.HasMemoStartingWith("*** Reconnected to 127.0.0.1 port " + port + " (try 1)"));
     EXPECT_FALSE(robot.Reconnecting());
+}
+
+// Every nick refused while registering is a failed try like a lost connection: the robot waits
+// and tries again, from the configured nick.
+TEST_F(RobotOnManualTime, every_nick_refused_gives_the_try_up_and_reconnects_after_the_wait) {
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    const std::vector<std::string> nicks = {"bot7",  "bot7_", "bot7__", "bot71", "bot72", "bot73",
+                                            "bot74", "bot75", "bot76",  "bot77", "bot78", "bot79"};
+    for (std::size_t next = 1; next < nicks.size(); ++next) {
+        SCOPED_TRACE(nicks[next]);
+        server.SendLine(":irc.test 433 * " + nicks[next - 1] + " :Nickname is already in use");
+        ASSERT_TRUE(ProcessEventsUntil([&] { return server.Lines().size() == next + 2; }));
+        EXPECT_EQ(server.Lines().back(), "NICK " + nicks[next]);
+    }
+    server.SendLine(":irc.test 433 * bot79 :Nickname is already in use");
+    ASSERT_TRUE(ProcessEventsUntil(
+        [&] { return frontEnd.HasMemoStartingWith("*** Reconnecting in 2 s (try 1)"); }));
+    EXPECT_EQ(server.Lines().size(), nicks.size() + 1);  // no NICK after the last
+    EXPECT_TRUE(frontEnd.HasMemoStartingWith("*** The server refused every nick, the last bot79"));
+    EXPECT_TRUE(server.WaitForClientClosed());
+    clock.Advance(2'000);
+    ASSERT_TRUE(server.WaitForClient(2));
+    ASSERT_TRUE(server.WaitForLines(2));
+    EXPECT_EQ(server.Lines().front(), "NICK bot7");
 }
 
 TEST_F(RobotOnManualTime, a_failed_online_shows_its_error_and_is_not_retried) {

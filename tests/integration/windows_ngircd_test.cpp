@@ -127,23 +127,30 @@ TEST(WindowsOnServer, online_joins_the_command_channel_after_the_greeting_and_of
     EXPECT_TRUE(rig.boxes.texts.empty());
 }
 
-TEST(WindowsOnServer, a_greeting_without_message_of_the_day_never_joins) {
+// ngircd without a MOTD file ends the greeting with 422, which joins the channel as 376 does.
+TEST(WindowsOnServer, a_greeting_without_message_of_the_day_joins_once) {
     WindowsOnServer rig(/*motd=*/false);
     ASSERT_TRUE(rig.server->Started()) << rig.server->Error();
     rig.MakeProfile("quietbot");
     auto watcher = rig.Watcher();
     rig.Main().OnlineButton()->click();
-    // The server has greeted the robot when the robot's own message reaches the channel... which
-    // it cannot, not being in it; so it talks to the watcher directly instead.
-    ASSERT_TRUE(
-        ProcessEventsUntil([&] { return rig.Main().IRCClient.State() == irc::stOnline; }, 10s));
-    rig.Main().SendEdit()->setText(QStringLiteral("PRIVMSG watcher :greeted"));
-    QTest::keyClick(rig.Main().SendEdit(), Qt::Key_Return);
-    ASSERT_TRUE(rig.Await(*watcher, [](const std::string& l) { return Contains(l, ":greeted"); }));
-    for (const std::string& line : watcher->Received()) {
-        EXPECT_FALSE(line.rfind(":quietbot!", 0) == 0 && Contains(line, " JOIN ")) << line;
+    ASSERT_TRUE(rig.Await(*watcher, [](const std::string& l) {
+        return l.rfind(":quietbot!", 0) == 0 && Contains(l, " JOIN ");
+    }));
+    // A MOTD asked for later ends with 422 again; the robot's message after it comes once the
+    // server has answered, and no second JOIN comes before it.
+    for (const char* typed : {"MOTD", "PRIVMSG watcher :greeted"}) {
+        rig.Main().SendEdit()->setText(QString::fromLatin1(typed));
+        QTest::keyClick(rig.Main().SendEdit(), Qt::Key_Return);
     }
-    EXPECT_EQ(rig.Main().IRCClient.Channels.Find(kChannel), nullptr);
+    ASSERT_TRUE(rig.Await(*watcher, [](const std::string& l) { return Contains(l, ":greeted"); }));
+    int joins = 0;
+    for (const std::string& line : watcher->Received()) {
+        if (line.rfind(":quietbot!", 0) == 0 && Contains(line, " JOIN "))
+            ++joins;
+    }
+    EXPECT_EQ(joins, 1);
+    EXPECT_NE(rig.Main().IRCClient.Channels.Find(kChannel), nullptr);
     EXPECT_TRUE(rig.boxes.texts.empty());
 }
 

@@ -270,18 +270,78 @@ TEST(Numerics, the_last_channel_list_batch_starts_at_the_last_entry_of_the_one_b
 }
 
 // The client registers on the fake server; the server refuses nicks while State is registering.
-TEST(NickFallback, refused_nicks_fall_back_to_the_alternative_and_then_give_up) {
+// Every nick refused ends the try as a lost connection, which the owner may try again.
+TEST(NickFallback, refused_nicks_go_through_every_fallback_and_then_the_connection_is_lost) {
     InboundClient c;
+    std::vector<std::string> told;
+    c->Events.OnOperatorNote = [&](irc::TIdIRC&, const std::string& note) {
+        told.push_back("note " + note);
+    };
+    c->Events.OnConnectionLost = [&](irc::TIdIRC& client, const std::string& reason) {
+        told.push_back(std::string("lost ") + (client.IsConnected() ? "connected " : "") + reason);
+    };
     c.Connect(false);
-    c.Line(":srv 433 * Parlomat :Nickname is already in use");
-    EXPECT_EQ(c.Sent(), Log{"NICK Parlomat_"});
-    EXPECT_EQ(c->CurrentNick, "Parlomat_");
-    EXPECT_TRUE(c->IsConnected());
-    c.Line(":srv 433 * Parlomat_ :Nickname is already in use");
+    const Log expected = {"Parlomat_", "Parloma__", "Parlomat1", "Parlomat2",
+                          "Parlomat3", "Parlomat4", "Parlomat5", "Parlomat6",
+                          "Parlomat7", "Parlomat8", "Parlomat9"};
+    std::string refused = "Parlomat";
+    for (const std::string& next : expected) {
+        SCOPED_TRACE(next);
+        c.Line(":srv 433 * " + refused + " :Nickname is already in use");
+        EXPECT_EQ(c.Sent(), Log{"NICK " + next});
+        EXPECT_EQ(c->CurrentNick, next);
+        EXPECT_TRUE(c->IsConnected());
+        refused = next;
+    }
+    EXPECT_EQ(told, Log{});
+    c.Line(":srv 433 * Parlomat9 :Nickname is already in use");
     EXPECT_EQ(c.Sent(), Log{});
     EXPECT_FALSE(c->IsConnected());
     EXPECT_EQ(c->State(), irc::stDisconnected);
     EXPECT_EQ(c->CurrentNick, "");
+    EXPECT_EQ(told, (Log{"note The server refused every nick, the last Parlomat9",
+                         "lost The server refused every nick, the last Parlomat9"}));
+}
+
+// 005 names the longest nick; the fallback nicks are cut to it, on this connection only.
+TEST(NickFallback, fallback_nicks_are_cut_to_the_length_the_server_named) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> isupport;
+        Log after;  // the nicks after the alternative nick, as far as the table goes
+    } cases[] = {
+        {"not said: 9", {}, {"NICK Parloma__", "NICK Parlomat1"}},
+        {"NICKLEN among other tokens",
+         {":srv 005 Parlomat CHANTYPES=# NICKLEN=5 NETWORK=test :are supported by this server"},
+         {"NICK Par__", "NICK Parl1"}},
+        {"a later 005 replaces an earlier one",
+         {":srv 005 Parlomat NICKLEN=5 :are supported",
+          ":srv 005 Parlomat NICKLEN=7 :are supported"},
+         {"NICK Parlo__", "NICK Parlom1"}},
+        {"a length that is no number is ignored",
+         {":srv 005 Parlomat NICKLEN=x5 :are supported",
+          ":srv 005 Parlomat NICKLEN= :are supported"},
+         {"NICK Parloma__", "NICK Parlomat1"}},
+        {"the closing text is not a token",
+         {":srv 005 Parlomat :NICKLEN=5"},
+         {"NICK Parloma__", "NICK Parlomat1"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        InboundClient c;
+        c.Connect(false);
+        for (const std::string& line : test.isupport)
+            c.Line(line);
+        c.Line(":srv 433 * Parlomat :in use");
+        EXPECT_EQ(c.Sent(), Log{"NICK Parlomat_"});
+        c.Line(":srv 433 * Parlomat_ :in use");
+        const std::string first = c.Sent().at(0);
+        c.Line(":srv 433 * " + first.substr(5) + " :in use");
+        EXPECT_EQ((Log{first, c.Sent().at(0)}), test.after);
+        // The next connection starts again from the length not said.
+        c.Connect(false);
+        EXPECT_EQ(c->ServerNickLength, 0u);
+    }
 }
 
 TEST(NickFallback, refused_nicks_after_registration_change_nothing) {
