@@ -197,19 +197,26 @@ QGroupBox* TOptionsForm::BuildPersonGroup() {
 QGroupBox* TOptionsForm::BuildMiscGroup() {
     QGroupBox* misc = MakeGroup("MiscGroupBox", "Misc", this);
     QLineEdit* charTime = Bind(Setting::CharTime, MakeEdit("CharEdit", misc, 50));
-    auto* miscRow = new QHBoxLayout(misc);
-    miscRow->addWidget(MakeLabel("CharLabel", "Time per Character:", charTime, misc));
-    miscRow->addWidget(charTime);
+    // The typing speed on one row, the two reading switches on the next: side by side the
+    // group is too narrow for their captions.
+    auto* miscColumn = new QVBoxLayout(misc);
+    auto* speedRow = new QHBoxLayout();
+    speedRow->addWidget(MakeLabel("CharLabel", "Time per Character:", charTime, misc));
+    speedRow->addWidget(charTime);
     auto* milliseconds = new QLabel(QStringLiteral("ms"), misc);
     milliseconds->setObjectName(QStringLiteral("CharUnitLabel"));
-    miscRow->addWidget(milliseconds);
-    miscRow->addStretch(1);
+    speedRow->addWidget(milliseconds);
+    speedRow->addStretch(1);
+    miscColumn->addLayout(speedRow);
+    auto* readingRow = new QHBoxLayout();
     QCheckBox* specificPatterns =
         Bind(Setting::SpecificPatternsWin,
              MakeCheckBox("SpecificPatternsWinCheckBox", "Specific patterns win", misc));
-    miscRow->addWidget(specificPatterns);
-    miscRow->addWidget(
+    readingRow->addWidget(specificPatterns);
+    readingRow->addWidget(
         Bind(Setting::RepairTypos, MakeCheckBox("RepairTyposCheckBox", "Repair typos", misc)));
+    readingRow->addStretch(1);
+    miscColumn->addLayout(readingRow);
     return misc;
 }
 
