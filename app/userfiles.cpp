@@ -14,6 +14,14 @@ void AppendEscaped(std::string& out, unsigned char byte) {
     out.push_back(kHexDigits[byte & 0x0F]);
 }
 
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 bool NeedsEscape(unsigned char byte) {
     return byte < 0x20 || byte == 0x7F || byte == '/' || byte == '\\' || byte == '%';
 }
@@ -37,6 +45,23 @@ std::string EscapeNick(std::string_view nick) {
         }
     }
     return name;
+}
+
+std::string UnescapeNick(std::string_view name) {
+    if (name == "%")
+        return {};
+    std::string nick;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const int high = i + 2 < name.size() && name[i] == '%' ? HexValue(name[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(name[i + 2]) : -1;
+        if (low >= 0) {
+            nick.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            nick.push_back(name[i]);
+        }
+    }
+    return nick;
 }
 
 std::string UserDir(const std::string& baseDir, const std::string& nick) {

@@ -16,6 +16,8 @@ namespace app {
 // bytes (below 0x20 and 0x7F) and "%" become "%" + two upper-case hex digits; "." and ".." have
 // every byte escaped; the empty nick becomes "%". Different nicks always give different names.
 std::string EscapeNick(std::string_view nick);
+// The nick whose folder (and log) name is the escaped form name ("%2F" back to "/").
+std::string UnescapeNick(std::string_view name);
 
 // BaseDir + the escaped nick (no trailing separator).
 std::string UserDir(const std::string& baseDir, const std::string& nick);

@@ -31,8 +31,12 @@ std::optional<std::int32_t> ParseCount(std::string_view text) {
     return value;
 }
 
+std::string ProfileFolder(const std::string& baseDir) {
+    return baseDir + "PROFILES";
+}
+
 std::string ProfilePath(const std::string& baseDir, const std::string& name) {
-    return baseDir + "PROFILES/" + name + ".ini";
+    return ProfileFolder(baseDir) + "/" + name + ".ini";
 }
 
 std::string Profile::Read(Setting setting) const {

@@ -108,6 +108,9 @@ const SettingKey& KeyOf(Setting setting);
 // A count or a number of milliseconds: a whole number, 0 or more; nothing for any other text.
 std::optional<std::int32_t> ParseCount(std::string_view text);
 
+// BaseDir + "PROFILES": the folder of every profile file and its password file.
+std::string ProfileFolder(const std::string& baseDir);
+
 // BaseDir + "PROFILES/" + name + ".ini"
 std::string ProfilePath(const std::string& baseDir, const std::string& name);
 

@@ -62,10 +62,6 @@ void CheckProfileName(const std::string& name) {
     }
 }
 
-std::string ProfileFolder(const std::string& baseDir) {
-    return baseDir + "PROFILES";
-}
-
 std::vector<std::string> ListProfiles(const std::string& baseDir,
                                       const platform::FileCalls& calls) {
     const std::string dir = ProfileFolder(baseDir);

@@ -15,9 +15,6 @@ namespace profiles {
 // the dialog's buttons and the command line refuse an empty name before it gets here.
 void CheckProfileName(const std::string& name);
 
-// BaseDir + "PROFILES"
-std::string ProfileFolder(const std::string& baseDir);
-
 // The name of every entry of the profile folder that ends in ".ini" (hidden entries and folders
 // as well), without that ending, in byte order; none when there is no profile folder.
 std::vector<std::string> ListProfiles(

@@ -5,11 +5,12 @@
 
 #include "platform/error.h"
 #include "platform/textfile.h"
+#include "profiles/profilefile.h"
 
 namespace profiles {
 
 std::string SecretPath(const std::string& baseDir, const std::string& name) {
-    return baseDir + "PROFILES/" + name + ".secret";
+    return ProfileFolder(baseDir) + "/" + name + ".secret";
 }
 
 namespace {

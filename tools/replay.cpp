@@ -85,14 +85,6 @@ ReplayOutcome Compare(const AnswerOrigin& then, int now, bool nowRepeated) {
     return ReplayOutcome::NotCompared;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string Then(const AnswerOrigin& then, const KeywordTopics& topics) {
     if (then.topics.empty())
         return "a topic talked about before";
@@ -145,7 +137,7 @@ std::vector<UserReplay> ReplayFolder(const std::string& baseDir,
     const std::string prefix = platform::FolderPrefix(baseDir);
     std::vector<UserReplay> users;
     for (const std::string& name : names) {
-        UserReplay user{prefix + name + "/" + name + ".log", UnescapeNick(name), {}};
+        UserReplay user{prefix + name + "/" + name + ".log", app::UnescapeNick(name), {}};
         const std::vector<std::string> lines =
             platform::SplitTextLines(platform::ReadFileBytes(user.logPath));
         user.messages =
@@ -179,23 +171,6 @@ std::vector<LoggedMessage> ReadConversation(const std::vector<std::string>& line
             messages[waiting++].answer = std::string(rest.substr(close + 2));
     }
     return messages;
-}
-
-std::string UnescapeNick(std::string_view name) {
-    if (name == "%")
-        return {};
-    std::string nick;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const int high = i + 2 < name.size() && name[i] == '%' ? HexValue(name[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(name[i + 2]) : -1;
-        if (low >= 0) {
-            nick.push_back(static_cast<char>(high * 16 + low));
-            i += 2;
-        } else {
-            nick.push_back(name[i]);
-        }
-    }
-    return nick;
 }
 
 std::vector<ReplayedMessage> ReplayConversation(const std::vector<LoggedMessage>& messages,

@@ -29,9 +29,6 @@ struct LoggedMessage {
 std::vector<LoggedMessage> ReadConversation(const std::vector<std::string>& lines,
                                             std::string_view nick);
 
-// The nick whose folder (and log) name is the escaped form name ("%2F" back to "/").
-std::string UnescapeNick(std::string_view name);
-
 enum class ReplayOutcome {
     Unchanged,
     TopicChanged,

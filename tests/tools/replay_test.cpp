@@ -78,7 +78,7 @@ TEST(ReplayLog, answers_pair_with_the_oldest_waiting_message_and_other_lines_pas
 TEST(ReplayLog, folder_names_turn_back_into_the_nicks_they_escape) {
     for (const char* nick : {"ann", "b/ob", "%", "", ".", "..", "x\\y", "50%off", "\x01tab\t"}) {
         SCOPED_TRACE(nick);
-        EXPECT_EQ(tools::UnescapeNick(app::EscapeNick(nick)), nick);
+        EXPECT_EQ(app::UnescapeNick(app::EscapeNick(nick)), nick);
     }
 }
 
