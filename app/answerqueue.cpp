@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "irc/samename.h"
+
 namespace app {
 
 AnswerQueue::AnswerQueue(platform::TimerFactory timers, Deliver deliver)
@@ -25,6 +27,25 @@ std::size_t AnswerQueue::Clear() {
     conversations_.clear();  // the timers go with them, so nothing fires any more
     size_ = 0;
     return dropped;
+}
+
+std::size_t AnswerQueue::DropUser(const std::string& nick) {
+    std::size_t dropped = 0;
+    for (auto it = conversations_.begin(); it != conversations_.end();) {
+        if (irc::SameNameCp1252(it->first, nick)) {
+            dropped += it->second.answers.size();
+            it = conversations_.erase(it);  // its timer goes with it
+        } else {
+            ++it;
+        }
+    }
+    size_ -= dropped;
+    return dropped;
+}
+
+std::size_t AnswerQueue::WaitingFor(const std::string& nick) const {
+    const auto found = conversations_.find(nick);
+    return found == conversations_.end() ? 0 : found->second.answers.size();
 }
 
 void AnswerQueue::StartHead(const std::string& nick, UserAnswers& conversation) {

@@ -39,6 +39,10 @@ class AnswerQueue {
     void Add(WaitingAnswer answer);
     // Forgets every waiting answer without delivering it; returns how many there were.
     std::size_t Clear();
+    // Forgets the waiting answers to one user (the nick in any letter case); returns how many.
+    std::size_t DropUser(const std::string& nick);
+    // How many answers wait for this user (the nick as the answers were added).
+    std::size_t WaitingFor(const std::string& nick) const;
     std::size_t Size() const { return size_; }
 
   private:

@@ -21,6 +21,12 @@ namespace {
 
 using profiles::Setting;
 
+// A message to a channel is for everybody there, not for the robot: the target begins with one of
+// the characters the server names for channels.
+bool IsChannelTarget(const std::string& content, const std::string& channelPrefixes) {
+    return !content.empty() && channelPrefixes.find(content[0]) != std::string::npos;
+}
+
 std::string NotSentLine(std::size_t count) {
     return "*** " + std::to_string(count) + " answers not sent";
 }
@@ -29,11 +35,12 @@ std::string NotSentLine(std::size_t count) {
 
 Conversation::Conversation(AppState& state, ConversationHost& host,
                            const profiles::SettingsReader& settings, platform::TimerFactory timers,
-                           const platform::FileCalls& files)
+                           const platform::FileCalls& files, platform::TickSource ticks)
     : state_(state),
       host_(host),
       settings_(settings),
       queue_(std::move(timers), [this](const WaitingAnswer& due) { SendAnswer(due); }),
+      ignored_(std::move(ticks)),
       writes_(files, [this](const std::string& path, const std::string& reason) {
           const std::string note = unwritable_.Note(path, reason);
           if (!note.empty())
@@ -49,10 +56,12 @@ void Conversation::HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string&
         host_.AppendMemoLine(AContent);
 
         const std::string message = MessageText(AContent);
-        if (ACommand == "PRIVMSG" && (AContent.empty() || AContent[0] != '#')) {
+        if (ACommand == "PRIVMSG" && !IsChannelTarget(AContent, host_.ChannelPrefixes())) {
             // A copy: the user record may be gone by the time the answer goes out.
             const std::string nick = AUser != nullptr ? AUser->Nick : std::string();
-            AnswerPrivateMessage(nick, message);
+            if (!ignored_.IgnoredNow(nick)) {
+                AnswerPrivateMessage(nick, message);
+            }
         } else {
             ObeyCommandChannel(AUser, AContent, message);
         }
@@ -69,6 +78,12 @@ std::size_t Conversation::DropWaitingAnswers() {
         host_.AppendMemoLine(NotSentLine(dropped));
     }
     return dropped;
+}
+
+std::size_t Conversation::IgnoreUser(const std::string& nick, std::uint32_t durationMs,
+                                     IgnoreReason reason) {
+    ignored_.Ignore(nick, durationMs, reason);
+    return queue_.DropUser(nick);
 }
 
 // Memory, reply and query line now; the answer waits for its typing delay.

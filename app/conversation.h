@@ -10,7 +10,9 @@
 #include "app/answerqueue.h"
 #include "app/appstate.h"
 #include "app/filewrites.h"
+#include "app/ignorelist.h"
 #include "irc/users.h"
+#include "platform/tickcount.h"
 #include "platform/timer.h"
 
 namespace profiles {
@@ -38,7 +40,8 @@ class Conversation {
     // files) must outlive the handler. The logs and the users' memory are written through files.
     Conversation(AppState& state, ConversationHost& host, const profiles::SettingsReader& settings,
                  platform::TimerFactory timers = platform::MakeEventLoopTimer,
-                 const platform::FileCalls& files = platform::SystemFileCalls());
+                 const platform::FileCalls& files = platform::SystemFileCalls(),
+                 platform::TickSource ticks = platform::SystemTickCount);
 
     // Handles one received line. Errors of its own steps end the handling of this line only:
     // they are shown as one memo line ("*** " + text) and never leave the function. A file that
@@ -53,6 +56,13 @@ class Conversation {
     std::size_t DropWaitingAnswers();
     std::size_t WaitingAnswers() const { return queue_.Size(); }
 
+    // Stops listening to a user for durationMs: the answers to them that still wait are dropped
+    // (returns how many), and their private messages are neither answered, logged nor remembered
+    // until the time has run out or StopIgnoring.
+    std::size_t IgnoreUser(const std::string& nick, std::uint32_t durationMs, IgnoreReason reason);
+    bool StopIgnoring(const std::string& nick) { return ignored_.StopIgnoring(nick); }
+    const IgnoreList& Ignored() const { return ignored_; }
+
   private:
     void AnswerPrivateMessage(const std::string& nick, const std::string& message);
     void ObeyCommandChannel(const irc::TIdIRCUser* sender, const std::string& content,
@@ -63,6 +73,7 @@ class Conversation {
     ConversationHost& host_;
     const profiles::SettingsReader& settings_;
     AnswerQueue queue_;
+    IgnoreList ignored_;
     UnwritableFiles unwritable_;
     FileWrites writes_;
 };

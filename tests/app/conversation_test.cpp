@@ -148,7 +148,8 @@ class ConversationTest : public ::testing::Test {
     testsupport::ManualClock clock;
     RecordingHost host{clock};
     testsupport::SettingsMap settings;
-    app::Conversation conversation{state, host, settings, clock.Timers()};
+    app::Conversation conversation{
+        state, host, settings, clock.Timers(), platform::SystemFileCalls(), clock.Ticks()};
 
   private:
     std::unique_ptr<testsupport::TempFolder> folder_;
@@ -268,6 +269,36 @@ TEST_F(ConversationTest, private_message_is_remembered_logged_and_answered_after
     EXPECT_EQ(ReadBytes(MemoryPath("ann")), expected);
 }
 
+TEST_F(ConversationTest,
+       an_ignored_user_loses_waiting_answers_and_is_not_heard_until_the_time_ends) {
+    Set(Setting::CharTime, "100");
+    Ask("ann", "hello");
+    Ask("ann", "hello");
+    Ask("bob", "hello");
+    ASSERT_EQ(conversation.WaitingAnswers(), 3u);
+
+    EXPECT_EQ(conversation.IgnoreUser("ANN", 5000, app::IgnoreReason::Operator), 2u);
+    EXPECT_EQ(conversation.WaitingAnswers(), 1u);
+    Ask("ann", "hello");
+    EXPECT_EQ(conversation.WaitingAnswers(), 1u);
+    TypeEverything();
+    EXPECT_TRUE(TextsTo("ann").empty());
+    EXPECT_EQ(TextsTo("bob"), std::vector<std::string>{"Hi there!"});
+    // The messages that arrived while ignored left no trace in the log: only the two queries.
+    EXPECT_EQ(FileLines(LogPath("ann")).size(), 2u);
+
+    clock.Advance(5000);
+    Ask("ann", "hello");
+    TypeEverything();
+    EXPECT_EQ(TextsTo("ann"), std::vector<std::string>{"We talked about that already."});
+
+    conversation.IgnoreUser("ann", 60000, app::IgnoreReason::Flood);
+    EXPECT_TRUE(conversation.StopIgnoring("ann"));
+    Ask("ann", "hello");
+    TypeEverything();
+    EXPECT_EQ(TextsTo("ann").size(), 2u);
+}
+
 TEST_F(ConversationTest, each_user_is_answered_in_order_on_their_own_clock) {
     struct Asked {
         std::uint32_t at;
@@ -341,12 +372,16 @@ TEST_F(ConversationTest, message_text_and_path_follow_command_and_target) {
         const char* name;
         const char* command;
         const char* content;
-        const char* logged;  // nullptr: not answered
+        const char* logged;           // nullptr: not answered
+        const char* prefixes = "#&";  // the server's CHANTYPES
     };
     const Case cases[] = {
         {"colon in the text", "PRIVMSG", "Parlomat :hello: you:", "<ann> hello: you:"},
         {"single word without colon", "PRIVMSG", "Parlomat hello", "<ann> Parlomat hello"},
-        {"ampersand channel is answered in private", "PRIVMSG", "&room :hello", "<ann> hello"},
+        {"ampersand channel is not answered", "PRIVMSG", "&lobby :hello", nullptr},
+        {"ampersand is no channel where the server has only hash", "PRIVMSG", "&lobby :hello",
+         "<ann> hello", "#"},
+        {"a prefix the server names is a channel", "PRIVMSG", "!room :hello", nullptr, "#!"},
         {"empty content is private", "PRIVMSG", "", "<ann> "},
         {"CTCP in private is answered", "PRIVMSG", "Parlomat :\x01VERSION\x01",
          "<ann> \x01VERSION\x01"},
@@ -358,6 +393,7 @@ TEST_F(ConversationTest, message_text_and_path_follow_command_and_target) {
         SCOPED_TRACE(c.name);
         fs::remove_all(app::UserDir(state.BaseDir, "ann"));
         host.messages.clear();
+        host.prefixes = c.prefixes;
         Receive("ann", c.command, c.content);
         TypeEverything();
         if (c.logged == nullptr) {

@@ -1,0 +1,54 @@
+// The ignored users and when each entry runs out.
+#include "app/ignorelist.h"
+
+#include "irc/samename.h"
+
+namespace app {
+namespace {
+
+std::string Folded(const std::string& nick) {
+    std::string key = nick;
+    for (char& c : key) {
+        c = static_cast<char>(irc::samename_detail::kFold[static_cast<unsigned char>(c)]);
+    }
+    return key;
+}
+
+}  // namespace
+
+void IgnoreList::Ignore(const std::string& nick, std::uint32_t durationMs, IgnoreReason reason) {
+    entries_[Folded(nick)] = Entry{ticks_(), durationMs, reason};
+}
+
+bool IgnoreList::StopIgnoring(const std::string& nick) {
+    const bool wasIgnored = IgnoredNow(nick);
+    entries_.erase(Folded(nick));
+    return wasIgnored;
+}
+
+const IgnoreList::Entry* IgnoreList::Running(const std::string& nick) const {
+    const auto found = entries_.find(Folded(nick));
+    if (found == entries_.end()) {
+        return nullptr;
+    }
+    const std::uint32_t elapsed = ticks_() - found->second.from;
+    return elapsed < found->second.durationMs ? &found->second : nullptr;
+}
+
+std::optional<IgnoreReason> IgnoreList::ReasonNow(const std::string& nick) const {
+    const Entry* entry = Running(nick);
+    if (entry == nullptr) {
+        return std::nullopt;
+    }
+    return entry->reason;
+}
+
+std::uint32_t IgnoreList::RemainingMs(const std::string& nick) const {
+    const Entry* entry = Running(nick);
+    if (entry == nullptr) {
+        return 0;
+    }
+    return entry->durationMs - (ticks_() - entry->from);
+}
+
+}  // namespace app
