@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "tests/support/manualclock.h"
 
 namespace {
@@ -49,14 +51,14 @@ TEST(IgnoreList, a_new_entry_replaces_the_old_one) {
 }
 
 TEST(IgnoreList, the_wrap_of_the_tick_counter_does_not_end_or_lengthen_an_entry) {
-    testsupport::ManualClock clock;
-    clock.SetNow(0xFFFFFF00u);
-    IgnoreList ignored(clock.Ticks());
+    std::uint32_t now = 0xFFFFFF00u;
+    IgnoreList ignored([&now] { return now; });
     ignored.Ignore("ann", 0x200, IgnoreReason::Flood);
 
-    clock.Advance(0x1FF);  // past the wrap
+    now += 0x1FF;  // past the wrap
     EXPECT_TRUE(ignored.IgnoredNow("ann"));
-    clock.Advance(1);
+    EXPECT_EQ(ignored.RemainingMs("ann"), 1u);
+    now += 1;
     EXPECT_FALSE(ignored.IgnoredNow("ann"));
 }
 
