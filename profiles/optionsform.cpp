@@ -6,10 +6,14 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -102,9 +106,8 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     connect(applyButton_, &QPushButton::clicked, this,
             [this] { platform::RunGuarded(this, [this] { ApplyButtonClick(); }); });
     connect(cancelButton_, &QPushButton::clicked, this, [this] { reject(); });
-    // As tall as its groups need: a fixed height below that squeezes the smaller groups (the
-    // radio buttons first) until they cannot be read.
-    setFixedSize(640, std::max(700, sizeHint().height()));
+    const QScreen* shownOn = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    FitToScreenHeight(shownOn != nullptr ? shownOn->availableGeometry().height() : 0);
 }
 
 template <class Widget>
@@ -326,17 +329,50 @@ void TOptionsForm::LayOut(std::initializer_list<QGroupBox*> left,
         layout->addStretch(1);
         return layout;
     };
-    auto* columns = new QHBoxLayout;
+    auto* groupsPage = new QWidget;
+    groupsPage->setObjectName(QStringLiteral("GroupsPage"));
+    auto* columns = new QHBoxLayout(groupsPage);
+    columns->setContentsMargins(0, 0, 0, 0);
     columns->addLayout(column(left), 1);
     columns->addLayout(column(right), 1);
+    groupsArea_ = new QScrollArea(this);
+    groupsArea_->setObjectName(QStringLiteral("GroupsArea"));
+    groupsArea_->setFrameShape(QFrame::NoFrame);
+    groupsArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    groupsArea_->setWidgetResizable(true);
+    groupsArea_->setWidget(groupsPage);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cancelButton_);
     buttons->addStretch(1);
     buttons->addWidget(applyButton_);
     auto* whole = new QVBoxLayout(this);
     whole->setContentsMargins(8, 8, 8, 8);
-    whole->addLayout(columns, 1);
+    whole->addWidget(groupsArea_, 1);
     whole->addLayout(buttons);
+}
+
+// As tall as the groups need: a fixed height below that squeezes the smaller groups (the radio
+// buttons first) until they cannot be read. A screen lower than that (a small laptop, or any
+// screen at 200 % scaling) would push Cancel and Apply off its bottom edge, so there the groups
+// scroll and the buttons stay in sight.
+void TOptionsForm::FitToScreenHeight(int availableHeight) {
+    // Room for the window frame and title bar that a window manager adds above the dialog.
+    constexpr int kFrameAllowance = 48;
+    // Below this the page would show too little of a group to be of use.
+    constexpr int kLowestHeight = 240;
+    const QMargins margins = layout()->contentsMargins();
+    const QSize groups = groupsArea_->widget()->sizeHint();
+    const int natural = margins.top() + groups.height() + layout()->spacing() +
+                        applyButton_->sizeHint().height() + margins.bottom();
+    int width = std::max(640, margins.left() + groups.width() + margins.right());
+    int height = std::max(700, natural);
+
+    const int room = availableHeight - kFrameAllowance;
+    if (availableHeight > 0 && height > room) {
+        height = std::max(room, kLowestHeight);
+        width += groupsArea_->verticalScrollBar()->sizeHint().width();
+    }
+    setFixedSize(width, height);
 }
 
 void TOptionsForm::TLSCheckBoxClick(bool checked) {

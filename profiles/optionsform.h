@@ -16,6 +16,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 
 namespace profiles {
 
@@ -33,6 +34,9 @@ class TOptionsForm : public QDialog {
     const Control& ControlOf(Setting setting) const;
     QPushButton* ApplyButton() const { return applyButton_; }
     QPushButton* CancelButton() const { return cancelButton_; }
+    // As large as the groups need, but never taller than a screen with availableHeight pixels
+    // of room; the dialog does this for its own screen when it is made.
+    void FitToScreenHeight(int availableHeight);
     // The SASL password, masked. It is never filled from anywhere; what is typed replaces the
     // saved password on "Apply", an empty field keeps it.
     QLineEdit* SaslPasswordEdit() const { return saslPasswordEdit_; }
@@ -70,6 +74,7 @@ class TOptionsForm : public QDialog {
     QLineEdit* commandChannelKeyEdit_ = nullptr;
     QPushButton* cancelButton_;
     QPushButton* applyButton_;
+    QScrollArea* groupsArea_ = nullptr;  // the groups scroll on a screen too low for them
     const std::string& currentProfile_;
     const std::string& baseDir_;
 };

@@ -7,9 +7,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <memory>
 #include <set>
 
@@ -321,6 +323,34 @@ TEST_F(OptionsFormTest, every_group_and_control_gets_at_least_the_height_it_need
         ++looked;
     }
     EXPECT_GT(looked, 30);  // the groups, their edits, boxes and buttons
+    Dialog().reject();
+}
+
+// A screen lower than the groups (any laptop at 200 % scaling) must not push Cancel and Apply off
+// its bottom edge: the groups scroll, the buttons stay in sight, and every group can be reached.
+TEST_F(OptionsFormTest, on_a_low_screen_the_groups_scroll_and_the_buttons_stay_on_it) {
+    WriteFile("");
+    const int screenHeight = 500;  // 1000 pixels shown at 200 %
+    Dialog().FitToScreenHeight(screenHeight);
+    Dialog().show();
+    QCoreApplication::processEvents();
+    auto* area = Dialog().findChild<QScrollArea*>("GroupsArea");
+    ASSERT_NE(area, nullptr);
+    ASSERT_GT(area->widget()->sizeHint().height(), screenHeight);
+    EXPECT_LE(Dialog().height(), screenHeight);
+    for (QPushButton* button : {Dialog().CancelButton(), Dialog().ApplyButton()}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_LE(button->mapTo(&Dialog(), QPoint(0, button->height())).y(), Dialog().height());
+    }
+    // The last group at the bottom of the page comes into view when scrolled to.
+    auto* pace = Dialog().findChild<QGroupBox*>("SendPaceGroupBox");
+    ASSERT_NE(pace, nullptr);
+    area->ensureWidgetVisible(pace);
+    QCoreApplication::processEvents();
+    const QPoint top = pace->mapTo(area->viewport(), QPoint(0, 0));
+    EXPECT_GE(top.y(), 0);
+    EXPECT_LE(top.y() + pace->height(), area->viewport()->height());
     Dialog().reject();
 }
 
