@@ -61,12 +61,18 @@ class RecordingHost : public app::ConversationHost {
         memo.push_back(line);
     }
     bool IsConnected() const override { return connected; }
-    void SendPrivMsg(const std::string& target, const std::string& text) override {
+    void SendPrivMsg(const std::string& target, const std::string& text,
+                     const std::string& lane) override {
         if (failSends > 0) {
             --failSends;
             throw platform::Error("Broken pipe");
         }
         messages.push_back({clock_.Now(), target, text});
+        lanes.push_back(lane);
+    }
+    std::size_t DropQueuedLines(const std::string& lane) override {
+        droppedLanes.push_back(lane);
+        return 0;
     }
     void JoinChannel(const std::string& channel, const std::string& key) override {
         joins.push_back({channel, key});
@@ -75,6 +81,8 @@ class RecordingHost : public app::ConversationHost {
 
     std::vector<std::string> memo;
     std::vector<Message> messages;
+    std::vector<std::string> lanes;  // the lane of each message
+    std::vector<std::string> droppedLanes;
     std::vector<std::pair<std::string, std::string>> joins;  // channel, key
     bool connected = true;
     int failSends = 0;  // this many sends raise an error first
@@ -383,8 +391,14 @@ TEST_F(ConversationTest, message_text_and_path_follow_command_and_target) {
          "<ann> hello", "#"},
         {"a prefix the server names is a channel", "PRIVMSG", "!room :hello", nullptr, "#!"},
         {"empty content is private", "PRIVMSG", "", "<ann> "},
-        {"CTCP in private is answered", "PRIVMSG", "Parlomat :\x01VERSION\x01",
-         "<ann> \x01VERSION\x01"},
+        {"CTCP in private gets the client's reply only", "PRIVMSG", "Parlomat :\x01VERSION\x01",
+         nullptr},
+        {"an action in private is no chat either", "PRIVMSG",
+         "Parlomat :\x01"
+         "ACTION waves\x01",
+         nullptr},
+        {"a marker later in the text is chat", "PRIVMSG", "Parlomat :hi \x01VERSION\x01",
+         "<ann> hi \x01VERSION\x01"},
         {"hash channel is not answered", "PRIVMSG", "#room :hello", nullptr},
         {"lower-case command is not a private message", "privmsg", "Parlomat :hello", nullptr},
         {"notice is not answered", "NOTICE", "Parlomat :hello", nullptr},
@@ -878,8 +892,12 @@ class ClientHost : public app::ConversationHost {
     explicit ClientHost(irc::TIdIRC& client) : client_(client) {}
     void AppendMemoLine(const std::string& line) override { memo.push_back(line); }
     bool IsConnected() const override { return client_.IsConnected(); }
-    void SendPrivMsg(const std::string& target, const std::string& text) override {
-        client_.SendPrivMsg(target, text);
+    void SendPrivMsg(const std::string& target, const std::string& text,
+                     const std::string& lane) override {
+        client_.SendPrivMsg(target, text, lane);
+    }
+    std::size_t DropQueuedLines(const std::string& lane) override {
+        return client_.DropQueuedLinesOf(lane);
     }
     void JoinChannel(const std::string& channel, const std::string& key) override {
         client_.JoinChannel(channel, key);

@@ -59,7 +59,11 @@ const char* const kDefaultsWritten =
     "DebugMode=FALSE\r\n"
     "SaveUnknownReply=TRUE\r\n"
     "[Command]\r\n"
-    "PasteQuerys=FALSE\r\n";
+    "PasteQuerys=FALSE\r\n"
+    "[Protection]\r\n"
+    "FloodMessages=5\r\n"
+    "FloodSeconds=10\r\n"
+    "IgnoreSeconds=60\r\n";
 
 class OptionsFormTest : public testing::Test {
   protected:
@@ -115,7 +119,7 @@ TEST_F(OptionsFormTest, an_empty_profile_shows_every_default) {
     EXPECT_TRUE(boxes.texts.empty());
 }
 
-TEST_F(OptionsFormTest, apply_on_an_empty_profile_writes_the_five_sections_in_order) {
+TEST_F(OptionsFormTest, apply_on_an_empty_profile_writes_the_six_sections_in_order) {
     WriteFile("");
     Dialog().show();
     Dialog().ApplyButton()->click();

@@ -182,13 +182,14 @@ TEST(CtcpQuery, the_host_replies_are_sent_and_the_sender_is_held_once_more) {
                                 const std::string&, const std::string&,
                                 bool&) { held = user->RefCount; };
     c.Lines({":bob!b@host PRIVMSG Parlomat :\x01VERSION\x01",
-             ":bob!b@host PRIVMSG Parlomat :\x01"
+             ":ann!a@host PRIVMSG Parlomat :\x01"
              "FINGER\x01"});
     EXPECT_EQ(c.Sent(), (Log{"NOTICE bob :\x01VERSION Parlo 2\x01",
-                             "NOTICE bob :\x01"
+                             "NOTICE ann :\x01"
                              "FINGER idle\x01"}));
     EXPECT_EQ(held, 2);
     EXPECT_EQ(c.RefCount("bob"), -1);
+    EXPECT_EQ(c.RefCount("ann"), -1);
 }
 
 TEST(CtcpQuery, answers_without_a_connection_are_reported_as_errors) {
