@@ -230,6 +230,44 @@ TEST(CtcpReply, replies_raise_their_event_and_dcc_replies_nothing) {
     }
 }
 
+TEST(CtcpQuery, a_storm_of_requests_gets_few_replies_and_one_note_a_minute) {
+    InboundClient c;
+    c.Connect();
+    std::vector<std::string> notes;
+    c->Events.OnOperatorNote = [&](irc::TIdIRC&, const std::string& note) {
+        notes.push_back(note);
+    };
+    // Twenty nicks ask for the version three times each, at once.
+    for (int round = 0; round < 3; ++round) {
+        for (int n = 1; n <= 20; ++n) {
+            c.Line(":u" + std::to_string(n) + "!u@host PRIVMSG Parlomat :\x01VERSION\x01");
+        }
+    }
+    Log replies = c.Sent();
+    EXPECT_EQ(replies.size(), 4u);
+    for (const std::string& reply : replies)
+        EXPECT_NE(reply.find(":\x01VERSION "), std::string::npos) << reply;
+    EXPECT_EQ(notes, Log{"1 CTCP request not answered (flood)"});
+
+    // The rest are told once the minute is over, in one line.
+    c.clock.Advance(59999);
+    EXPECT_EQ(notes.size(), 1u);
+    c.clock.Advance(1);
+    EXPECT_EQ(notes, (Log{"1 CTCP request not answered (flood)",
+                          "55 CTCP requests not answered (flood)"}));
+
+    // Ten seconds after the storm a request is answered again.
+    c.Line(":u1!u@host PRIVMSG Parlomat :\x01VERSION\x01");
+    EXPECT_EQ(c.Sent().size(), 1u);
+    // Requests that get no reply anyway (an action, an unknown command) count against nothing.
+    c.Line(":u2!u@host PRIVMSG Parlomat :\x01"
+           "ACTION waves\x01");
+    c.Line(":u2!u@host PRIVMSG Parlomat :\x01WHATEVER\x01");
+    c.Line(":u2!u@host PRIVMSG Parlomat :\x01TIME\x01");
+    EXPECT_EQ(c.Sent().size(), 1u);
+    EXPECT_EQ(notes.size(), 2u);
+}
+
 TEST(Dcc, offers_are_reported_as_written_and_never_answered) {
     struct Case {
         const char* name;
