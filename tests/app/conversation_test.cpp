@@ -406,12 +406,14 @@ TEST_F(ConversationTest, message_text_and_path_follow_command_and_target) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(app::UserDir(state.BaseDir, "ann"));
+        fs::remove(state.BaseDir + "UnknownReply.log");
         host.messages.clear();
         host.prefixes = c.prefixes;
         Receive("ann", c.command, c.content);
         TypeEverything();
         if (c.logged == nullptr) {
             EXPECT_FALSE(fs::exists(app::UserDir(state.BaseDir, "ann")));
+            EXPECT_FALSE(fs::exists(state.BaseDir + "UnknownReply.log"));
             EXPECT_TRUE(host.messages.empty());
             continue;
         }
@@ -1065,4 +1067,127 @@ TEST_F(ConversationWireTest, server_closing_during_the_delay_drops_the_answer_un
     EXPECT_EQ(wireHost.memo,
               (std::vector<std::string>{"Parlomat :hello", "*** 1 answers not sent"}));
     EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0);
+}
+
+TEST_F(ConversationTest, a_flooder_is_ignored_for_a_while_and_the_others_are_answered_meanwhile) {
+    Set(Setting::CharTime, "100");
+    Ask("bob", "hello");
+    for (int n = 1; n <= 6; ++n) {
+        Ask("eve", "flood " + std::to_string(n));
+    }
+    // Three answers wait for eve; the fourth and fifth message find them waiting; the sixth
+    // makes eve a flooder, and her waiting answers are dropped, also from the send queue.
+    EXPECT_EQ(host.memo, (std::vector<std::string>{
+                             "Parlomat :hello",
+                             "Parlomat :flood 1",
+                             "Parlomat :flood 2",
+                             "Parlomat :flood 3",
+                             "Parlomat :flood 4",
+                             "*** 1 message from eve not answered: 3 answers still wait",
+                             "Parlomat :flood 5",
+                             "Parlomat :flood 6",
+                             "*** eve sent more than 5 messages in 10 s: ignored for 60 s",
+                         }));
+    EXPECT_EQ(host.droppedLanes, std::vector<std::string>{"eve"});
+    EXPECT_EQ(conversation.WaitingAnswers(), 1u);
+    EXPECT_EQ(conversation.Ignored().ReasonNow("eve"), app::IgnoreReason::Flood);
+
+    // While ignored, nothing she sends is answered, logged or remembered.
+    clock.Advance(1000);
+    Ask("eve", "hello");
+    clock.Advance(58999);
+    Ask("eve", "hello");
+    clock.Advance(5000);
+    EXPECT_EQ(TextsTo("bob"), std::vector<std::string>{"Hi there!"});
+    EXPECT_TRUE(TextsTo("eve").empty());
+    EXPECT_EQ(FileLines(LogPath("eve")).size(), 3u) << "only the three messages taken before";
+    EXPECT_EQ(ReadBytes(MemoryPath("eve")).substr(2 * 3, 3), "0\r\n") << "hello not remembered";
+    // The fifth message is told in the minute's line for eve, when the minute is over.
+    EXPECT_EQ(host.memo.back(), "*** 1 message from eve not answered: 3 answers still wait");
+
+    // The ignoring has run out: eve is answered again.
+    EXPECT_FALSE(conversation.Ignored().IgnoredNow("eve"));
+    Ask("eve", "hello");
+    TypeEverything();
+    EXPECT_EQ(TextsTo("eve"), std::vector<std::string>{"Hi there!"});
+}
+
+TEST_F(ConversationTest, a_peer_that_answers_every_answer_at_once_is_taken_for_a_robot) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> replyAfterMs;  // after each answer, the peer's next message
+        std::size_t answered;                    // answers the peer got in all
+        bool robot;
+    };
+    const Case cases[] = {
+        {"four quick replies then a slow one", {200, 200, 200, 200, 1500, 200}, 7, false},
+        {"five quick replies", {200, 200, 200, 200, 200, 200}, 5, true},
+        {"a person who reads first", {2500, 3000, 1800, 4000, 2200, 2600}, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        host.messages.clear();
+        host.memo.clear();
+        Set(Setting::CharTime, "100");
+        Ask("bot2", "hello");
+        for (const std::uint32_t after : c.replyAfterMs) {
+            // To the moment the answer goes out (if one is due), then the peer's time.
+            const std::size_t before = host.messages.size();
+            for (int ms = 0; ms < 5000 && host.messages.size() == before; ++ms)
+                clock.Advance(1);
+            clock.Advance(after);
+            Ask("bot2", "zzz");
+        }
+        EXPECT_EQ(conversation.Ignored().ReasonNow("bot2") == app::IgnoreReason::Robot, c.robot);
+        // Ten minutes from the fifth quick reply, one round ago.
+        EXPECT_EQ(conversation.Ignored().RemainingMs("bot2") == 600000u - 5200u, c.robot);
+        TypeEverything();
+        EXPECT_EQ(TextsTo("bot2").size(), c.answered);
+        const std::string line =
+            "*** bot2 answers faster than anyone types: taken for a robot, ignored for 10 min";
+        EXPECT_EQ(std::count(host.memo.begin(), host.memo.end(), line), c.robot ? 1 : 0);
+        conversation.StopIgnoring("bot2");
+    }
+}
+
+TEST_F(ConversationTest, a_users_answer_and_mirrors_wait_in_that_users_lane) {
+    Set(Setting::PasteQuerys, "TRUE");
+    Set(Setting::CommandChannel, "#ops");
+    Ask("ann", "hello");
+    Ask("bob", "hi");
+    TypeEverything();
+    ASSERT_EQ(host.messages.size(), 6u);
+    std::vector<std::string> lanes;
+    for (std::size_t i = 0; i < host.messages.size(); ++i)
+        lanes.push_back(host.messages[i].target + "/" + host.lanes[i]);
+    EXPECT_EQ(lanes, (std::vector<std::string>{"#ops/ann", "#ops/bob", "#ops/ann", "ann/ann",
+                                               "#ops/bob", "bob/bob"}));
+}
+
+TEST_F(ConversationTest, a_bad_flood_limit_means_its_default_with_one_memo_line) {
+    Set(Setting::FloodMessages, "many");
+    for (int n = 1; n <= 6; ++n) {
+        clock.Advance(1);
+        Ask("eve", "hello");
+        TypeEverything();
+    }
+    const std::vector<std::string> notes = {
+        "*** FloodMessages 'many' is not a whole number of 0 or more; 5 is used",
+        "*** eve sent more than 5 messages in 10 s: ignored for 60 s"};
+    std::vector<std::string> starred;
+    std::copy_if(host.memo.begin(), host.memo.end(), std::back_inserter(starred),
+                 [](const std::string& line) { return line.rfind("***", 0) == 0; });
+    EXPECT_EQ(starred, std::vector<std::string>{notes[0]}) << "TypeEverything lets the window pass";
+
+    // Within the window the default counts.
+    host.memo.clear();
+    for (int n = 1; n <= 6; ++n)
+        Ask("eve", "hello");
+    starred.clear();
+    std::copy_if(host.memo.begin(), host.memo.end(), std::back_inserter(starred),
+                 [](const std::string& line) { return line.rfind("***", 0) == 0; });
+    EXPECT_EQ(starred.back(), notes[1]);
+    EXPECT_EQ(std::count(starred.begin(), starred.end(), notes[0]), 0) << "told once only";
 }
