@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -104,6 +105,8 @@ TEST_F(OptionsFormTest, an_empty_profile_shows_every_default) {
         {"HairColorEdit", "black"}, {"FigureEdit", "fat"},
         {"AgeEdit", "18"},          {"HobbiesEdit", "nothing"},
         {"CharEdit", "300"},        {"CommandMasksEdit", ""},
+        {"FloodMessagesEdit", "5"}, {"FloodSecondsEdit", "10"},
+        {"IgnoreSecondsEdit", "60"},
     };
     for (const Case& c : edits) {
         SCOPED_TRACE(c.control);
@@ -250,7 +253,7 @@ TEST_F(OptionsFormTest, apply_without_the_profile_folder_reports_and_stays_open)
     EXPECT_TRUE(Dialog().isVisible());
 }
 
-TEST_F(OptionsFormTest, a_sending_pace_that_is_not_a_count_is_refused_and_nothing_is_written) {
+TEST_F(OptionsFormTest, a_pace_or_flood_limit_that_is_not_a_count_is_refused_and_nothing_is_written) {
     struct Case {
         const char* name;
         const char* edit;
@@ -269,6 +272,14 @@ TEST_F(OptionsFormTest, a_sending_pace_that_is_not_a_count_is_refused_and_nothin
         {"an interval beyond 32 bits", "SendIntervalEdit", "99999999999",
          "The interval of the sending pace must be a whole number of 0 or more, not "
          "'99999999999'."},
+        {"letters for the flood messages", "FloodMessagesEdit", "five",
+         "The number of messages of a flood must be a whole number of 0 or more, not 'five'."},
+        {"negative flood seconds", "FloodSecondsEdit", "-10",
+         "The seconds of a flood must be a whole number of 0 or more, not '-10'."},
+        {"an empty ignoring time", "IgnoreSecondsEdit", "",
+         "The seconds a flooder is ignored must be a whole number of 0 or more, not ''."},
+        {"flood messages 0, nobody ignored", "FloodMessagesEdit", "0", nullptr},
+        {"a longer ignoring time", "IgnoreSecondsEdit", "3600", nullptr},
         {"a burst of 0", "SendBurstEdit", "0", nullptr},
         {"an interval of 0, no pacing", "SendIntervalEdit", "0", nullptr},
         {"a shorter interval", "SendIntervalEdit", "250", nullptr},
@@ -292,8 +303,14 @@ TEST_F(OptionsFormTest, a_sending_pace_that_is_not_a_count_is_refused_and_nothin
             EXPECT_FALSE(Dialog().isVisible());
             const profiles::Profile profile(folder.Path(), "bot");
             EXPECT_EQ(profile.Read(Setting::NickName), "changed");
-            const Setting setting =
-                std::string(c.edit) == "SendBurstEdit" ? Setting::SendBurst : Setting::SendInterval;
+            const std::map<std::string, Setting> settingOf = {
+                {"SendBurstEdit", Setting::SendBurst},
+                {"SendIntervalEdit", Setting::SendInterval},
+                {"FloodMessagesEdit", Setting::FloodMessages},
+                {"FloodSecondsEdit", Setting::FloodSeconds},
+                {"IgnoreSecondsEdit", Setting::IgnoreSeconds},
+            };
+            const Setting setting = settingOf.at(c.edit);
             EXPECT_EQ(profile.Read(setting), c.typed);
         }
     }
