@@ -40,7 +40,7 @@ bool IsCtcpRequest(const std::string& message) {
 
 std::string UnansweredLine(const std::string& nick, std::size_t count) {
     return "*** " + std::to_string(count) + (count == 1 ? " message" : " messages") + " from " +
-           nick + " not answered: " + std::to_string(Conversation::kMaxWaitingAnswers) +
+           nick + " dropped: " + std::to_string(Conversation::kMaxWaitingAnswers) +
            " answers still wait";
 }
 
@@ -114,8 +114,8 @@ bool Conversation::StopIgnoring(const std::string& nick) {
 }
 
 bool Conversation::Admit(const std::string& nick) {
-    const FloodLimits limits =
-        limits_.Read(settings_, [this](const std::string& note) { host_.AppendMemoLine("*** " + note); });
+    const FloodLimits limits = limits_.Read(
+        settings_, [this](const std::string& note) { host_.AppendMemoLine("*** " + note); });
     if (const auto verdict = guard_.MessageArrived(nick, ticks_(), limits)) {
         IgnoreUser(nick, verdict->durationMs, verdict->reason);
         host_.AppendMemoLine(verdict->memoLine);

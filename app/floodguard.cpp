@@ -16,8 +16,7 @@ std::uint32_t Milliseconds(std::int32_t seconds) {
 
 }  // namespace
 
-std::optional<IgnoreVerdict> FloodGuard::MessageArrived(const std::string& nick,
-                                                        std::uint32_t now,
+std::optional<IgnoreVerdict> FloodGuard::MessageArrived(const std::string& nick, std::uint32_t now,
                                                         const FloodLimits& limits) {
     if (limits.messages <= 0)
         return std::nullopt;
@@ -46,8 +45,7 @@ std::optional<IgnoreVerdict> FloodGuard::MessageArrived(const std::string& nick,
         return IgnoreVerdict{IgnoreReason::Flood, Milliseconds(limits.ignoreSeconds),
                              "*** " + nick + " sent more than " + std::to_string(limits.messages) +
                                  " messages in " + std::to_string(limits.seconds) +
-                                 " s: ignored for " + std::to_string(limits.ignoreSeconds) +
-                                 " s"};
+                                 " s: ignored for " + std::to_string(limits.ignoreSeconds) + " s"};
     }
     return std::nullopt;
 }
@@ -69,8 +67,8 @@ void FloodGuard::ForgetOld(std::uint32_t now, std::uint32_t windowMs) {
         while (!user.arrivals.empty() && now - user.arrivals.front() >= windowMs)
             user.arrivals.pop_front();
         // A streak waits for the answer still being typed.
-        const bool streakCounts = user.answerAt ? now - *user.answerAt < kQuickReplyMs
-                                                : user.quickReplies > 0;
+        const bool streakCounts =
+            user.answerAt ? now - *user.answerAt < kQuickReplyMs : user.quickReplies > 0;
         if (user.arrivals.empty() && !streakCounts)
             it = users_.erase(it);
         else

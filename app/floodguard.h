@@ -49,7 +49,7 @@ class FloodGuard {
 
   private:
     struct User {
-        std::deque<std::uint32_t> arrivals;  // within the flood window
+        std::deque<std::uint32_t> arrivals;     // within the flood window
         std::optional<std::uint32_t> answerAt;  // the answer not yet replied to
         int quickReplies = 0;
     };

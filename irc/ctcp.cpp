@@ -1,7 +1,8 @@
 // Client-to-client requests: a text framed by the marker byte 1, "\x01COMMAND args\x01".
 // Queries come in PRIVMSG and are answered automatically (unless the host suppresses the
-// answer, or the client has replied too often lately: irc/ctcplimit.h); replies come in NOTICE. DCC offers are only reported: this client never connects to
-// the address an offer names.
+// answer, or the client has replied too often lately: irc/ctcplimit.h); replies come in
+// NOTICE. DCC offers are only reported: this client never connects to the address an offer
+// names.
 #include "irc/ctcp.h"
 
 #include <array>

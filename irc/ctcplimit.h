@@ -24,8 +24,8 @@ class CtcpReplyLimit {
   private:
     void Forget(std::uint32_t now);
 
-    std::deque<std::uint32_t> given_;               // the moments of the replies in the window
-    std::map<std::string, std::uint32_t> lastTo_;   // by the folded nick, within the window
+    std::deque<std::uint32_t> given_;              // the moments of the replies in the window
+    std::map<std::string, std::uint32_t> lastTo_;  // by the folded nick, within the window
 };
 
 }  // namespace irc

@@ -330,9 +330,8 @@ QGroupBox* TOptionsForm::BuildProtectionGroup() {
     };
     // One sentence over three rows: "more than 5 messages / within 10 s / ignored for 60 s".
     auto* grid = new QGridLayout(protection);
-    grid->addWidget(MakeLabel("FloodMessagesLabel", "A user who sends more than", messages,
-                              protection),
-                    0, 0);
+    grid->addWidget(
+        MakeLabel("FloodMessagesLabel", "A user who sends more than", messages, protection), 0, 0);
     grid->addWidget(messages, 0, 1);
     grid->addWidget(unit("FloodMessagesUnitLabel", "messages"), 0, 2);
     grid->addWidget(MakeLabel("FloodSecondsLabel", "within", seconds, protection), 1, 0,

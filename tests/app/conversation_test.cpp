@@ -1083,7 +1083,7 @@ TEST_F(ConversationTest, a_flooder_is_ignored_for_a_while_and_the_others_are_ans
                              "Parlomat :flood 2",
                              "Parlomat :flood 3",
                              "Parlomat :flood 4",
-                             "*** 1 message from eve not answered: 3 answers still wait",
+                             "*** 1 message from eve dropped: 3 answers still wait",
                              "Parlomat :flood 5",
                              "Parlomat :flood 6",
                              "*** eve sent more than 5 messages in 10 s: ignored for 60 s",
@@ -1103,7 +1103,7 @@ TEST_F(ConversationTest, a_flooder_is_ignored_for_a_while_and_the_others_are_ans
     EXPECT_EQ(FileLines(LogPath("eve")).size(), 3u) << "only the three messages taken before";
     EXPECT_EQ(ReadBytes(MemoryPath("eve")).substr(2 * 3, 3), "0\r\n") << "hello not remembered";
     // The fifth message is told in the minute's line for eve, when the minute is over.
-    EXPECT_EQ(host.memo.back(), "*** 1 message from eve not answered: 3 answers still wait");
+    EXPECT_EQ(host.memo.back(), "*** 1 message from eve dropped: 3 answers still wait");
 
     // The ignoring has run out: eve is answered again.
     EXPECT_FALSE(conversation.Ignored().IgnoredNow("eve"));
@@ -1116,7 +1116,7 @@ TEST_F(ConversationTest, a_peer_that_answers_every_answer_at_once_is_taken_for_a
     struct Case {
         const char* name;
         std::vector<std::uint32_t> replyAfterMs;  // after each answer, the peer's next message
-        std::size_t answered;                    // answers the peer got in all
+        std::size_t answered;                     // answers the peer got in all
         bool robot;
     };
     const Case cases[] = {

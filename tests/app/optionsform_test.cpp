@@ -97,15 +97,15 @@ TEST_F(OptionsFormTest, an_empty_profile_shows_every_default) {
         const char* text;
     };
     const Case edits[] = {
-        {"NickEdit", "Parlomat"},   {"ServerEdit", "irc.libera.chat"},
-        {"PortEdit", "6667"},       {"RealNameEdit", "Parlo-M4T 0.41"},
-        {"IdentEdit", "ParloM4T"},  {"CommandChannelEdit", "#Parlo-M4T"},
-        {"NameEdit", "Parlomat"},   {"LocationEdit", "Somewhere"},
-        {"SizeEdit", "1,70"},       {"EyeColorEdit", "blue"},
-        {"HairColorEdit", "black"}, {"FigureEdit", "fat"},
-        {"AgeEdit", "18"},          {"HobbiesEdit", "nothing"},
-        {"CharEdit", "300"},        {"CommandMasksEdit", ""},
-        {"FloodMessagesEdit", "5"}, {"FloodSecondsEdit", "10"},
+        {"NickEdit", "Parlomat"},    {"ServerEdit", "irc.libera.chat"},
+        {"PortEdit", "6667"},        {"RealNameEdit", "Parlo-M4T 0.41"},
+        {"IdentEdit", "ParloM4T"},   {"CommandChannelEdit", "#Parlo-M4T"},
+        {"NameEdit", "Parlomat"},    {"LocationEdit", "Somewhere"},
+        {"SizeEdit", "1,70"},        {"EyeColorEdit", "blue"},
+        {"HairColorEdit", "black"},  {"FigureEdit", "fat"},
+        {"AgeEdit", "18"},           {"HobbiesEdit", "nothing"},
+        {"CharEdit", "300"},         {"CommandMasksEdit", ""},
+        {"FloodMessagesEdit", "5"},  {"FloodSecondsEdit", "10"},
         {"IgnoreSecondsEdit", "60"},
     };
     for (const Case& c : edits) {
@@ -253,7 +253,8 @@ TEST_F(OptionsFormTest, apply_without_the_profile_folder_reports_and_stays_open)
     EXPECT_TRUE(Dialog().isVisible());
 }
 
-TEST_F(OptionsFormTest, a_pace_or_flood_limit_that_is_not_a_count_is_refused_and_nothing_is_written) {
+TEST_F(OptionsFormTest,
+       a_pace_or_flood_limit_that_is_not_a_count_is_refused_and_nothing_is_written) {
     struct Case {
         const char* name;
         const char* edit;

@@ -98,17 +98,18 @@ TEST(RobotFlood, five_flooders_do_not_keep_a_sixth_user_waiting) {
         const std::string nick = "flood" + std::to_string(f);
         SCOPED_TRACE(nick);
         floodAnswers += SentStartingWith(rig, "PRIVMSG " + nick + " :");
-        EXPECT_EQ(MemoCount(rig, "*** " + nick +
-                                     " sent more than 5 messages in 10 s: ignored for 60 s"),
-                  1u);
+        EXPECT_EQ(
+            MemoCount(rig, "*** " + nick + " sent more than 5 messages in 10 s: ignored for 60 s"),
+            1u);
         // What the flooder sent after being ignored left no trace in the files.
         EXPECT_LE(ReadLines(rig.UserFile(nick, nick + ".log")).size(), 6u);
     }
     EXPECT_LT(floodAnswers, static_cast<std::size_t>(kFlooders * kMessages) / 10);
-    std::printf("[ flood    ] %d users sent %d messages each at once; the sixth user's answer "
-                "came after %.2f s (its typing delay is %.1f s); %zu answers went to the "
-                "flooders\n",
-                kFlooders, kMessages, waited, 0.3 * std::string("Hi there!").size(), floodAnswers);
+    std::printf(
+        "[ flood    ] %d users sent %d messages each at once; the sixth user's answer "
+        "came after %.2f s (its typing delay is %.1f s); %zu answers went to the "
+        "flooders\n",
+        kFlooders, kMessages, waited, 0.3 * std::string("Hi there!").size(), floodAnswers);
 
     ExpectStillOnline(rig);
     for (auto& flooder : flooders)
@@ -129,8 +130,9 @@ TEST(RobotFlood, a_peer_that_answers_every_answer_at_once_is_stopped_within_a_fe
     }
     std::printf("[ flood    ] the robot answered the looping peer %d times\n", rounds);
     EXPECT_LE(rounds, 6);
-    EXPECT_EQ(MemoCount(rig, "*** otherbot answers faster than anyone types: taken for a robot, "
-                             "ignored for 10 min"),
+    EXPECT_EQ(MemoCount(rig,
+                        "*** otherbot answers faster than anyone types: taken for a robot, "
+                        "ignored for 10 min"),
               1u);
     // The robot goes on with everybody else.
     auto ann = rig.Connect("ann");
@@ -165,9 +167,10 @@ TEST(RobotFlood, a_ctcp_storm_from_twenty_nicks_gets_few_replies_and_a_user_is_a
     EXPECT_LT(waited, 10.0);
 
     const std::size_t replies = SentStartingWith(rig, "NOTICE asker");
-    std::printf("[ flood    ] %d CTCP requests from %d nicks got %zu replies; a user who wrote "
-                "afterwards was answered after %.2f s\n",
-                kNicks * 6, kNicks, replies, waited);
+    std::printf(
+        "[ flood    ] %d CTCP requests from %d nicks got %zu replies; a user who wrote "
+        "afterwards was answered after %.2f s\n",
+        kNicks * 6, kNicks, replies, waited);
     EXPECT_LE(replies, 8u);  // 4 in any 10 s
     EXPECT_GE(replies, 1u);
     EXPECT_EQ(MemoCount(rig, "*** 1 CTCP request not answered (flood)"), 1u);

@@ -260,8 +260,9 @@ TEST(CtcpQuery, a_storm_of_requests_gets_few_replies_and_one_note_a_minute) {
     c.Line(":u1!u@host PRIVMSG Parlomat :\x01VERSION\x01");
     EXPECT_EQ(c.Sent().size(), 1u);
     // Requests that get no reply anyway (an action, an unknown command) count against nothing.
-    c.Line(":u2!u@host PRIVMSG Parlomat :\x01"
-           "ACTION waves\x01");
+    c.Line(
+        ":u2!u@host PRIVMSG Parlomat :\x01"
+        "ACTION waves\x01");
     c.Line(":u2!u@host PRIVMSG Parlomat :\x01WHATEVER\x01");
     c.Line(":u2!u@host PRIVMSG Parlomat :\x01TIME\x01");
     EXPECT_EQ(c.Sent().size(), 1u);
