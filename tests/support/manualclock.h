@@ -47,12 +47,6 @@ class ManualClock {
         }
         SetNow(end);
     }
-    // Puts the clock at value without firing anything (a test that starts just before the
-    // counter wraps); timers already running keep their deadlines.
-    void SetNow(std::uint64_t value) {
-        state_->now64 = value;
-        state_->now = static_cast<std::uint32_t>(value);
-    }
     // The number of timers waiting to fire.
     std::size_t Pending() const { return state_->running.size(); }
 
@@ -103,6 +97,11 @@ class ManualClock {
       private:
         Entry entry_;
     };
+
+    void SetNow(std::uint64_t value) {
+        state_->now64 = value;
+        state_->now = static_cast<std::uint32_t>(value);
+    }
 
     std::shared_ptr<State> state_;
 };
