@@ -31,6 +31,21 @@ std::string NotSentLine(std::size_t count) {
     return "*** " + std::to_string(count) + " answers not sent";
 }
 
+// A client-to-client request (a version or time query, an action) begins with the marker byte.
+// The client answers it on its own; it is no chat, so it gets no chat answer, changes no memory
+// and leaves no trace in the user's files.
+bool IsCtcpRequest(const std::string& message) {
+    return !message.empty() && message[0] == '\x01';
+}
+
+std::string UnansweredLine(const std::string& nick, std::size_t count) {
+    return "*** " + std::to_string(count) + (count == 1 ? " message" : " messages") + " from " +
+           nick + " dropped: " + std::to_string(Conversation::kMaxWaitingAnswers) +
+           " answers still wait";
+}
+
+constexpr std::uint32_t kMinute = 60000;
+
 }  // namespace
 
 Conversation::Conversation(AppState& state, ConversationHost& host,
@@ -39,8 +54,13 @@ Conversation::Conversation(AppState& state, ConversationHost& host,
     : state_(state),
       host_(host),
       settings_(settings),
-      queue_(std::move(timers), [this](const WaitingAnswer& due) { SendAnswer(due); }),
-      ignored_(std::move(ticks)),
+      ticks_(ticks),
+      queue_(timers, [this](const WaitingAnswer& due) { SendAnswer(due); }),
+      ignored_(ticks),
+      unanswered_(kMinute, timers, ticks,
+                  [this](const std::string& nick, std::size_t count) {
+                      host_.AppendMemoLine(UnansweredLine(nick, count));
+                  }),
       writes_(files, [this](const std::string& path, const std::string& reason) {
           const std::string note = unwritable_.Note(path, reason);
           if (!note.empty())
@@ -59,7 +79,8 @@ void Conversation::HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string&
         if (ACommand == "PRIVMSG" && !IsChannelTarget(AContent, host_.ChannelPrefixes())) {
             // A copy: the user record may be gone by the time the answer goes out.
             const std::string nick = AUser != nullptr ? AUser->Nick : std::string();
-            if (!ignored_.IgnoredNow(nick)) {
+            // A request gets the client's own reply and nothing else.
+            if (!IsCtcpRequest(message) && !ignored_.IgnoredNow(nick) && Admit(nick)) {
                 AnswerPrivateMessage(nick, message);
             }
         } else {
@@ -83,7 +104,28 @@ std::size_t Conversation::DropWaitingAnswers() {
 std::size_t Conversation::IgnoreUser(const std::string& nick, std::uint32_t durationMs,
                                      IgnoreReason reason) {
     ignored_.Ignore(nick, durationMs, reason);
-    return queue_.DropUser(nick);
+    guard_.Forget(nick);
+    return queue_.DropUser(nick) + host_.DropQueuedLines(nick);
+}
+
+bool Conversation::StopIgnoring(const std::string& nick) {
+    guard_.Forget(nick);
+    return ignored_.StopIgnoring(nick);
+}
+
+bool Conversation::Admit(const std::string& nick) {
+    const FloodLimits limits = limits_.Read(
+        settings_, [this](const std::string& note) { host_.AppendMemoLine("*** " + note); });
+    if (const auto verdict = guard_.MessageArrived(nick, ticks_(), limits)) {
+        IgnoreUser(nick, verdict->durationMs, verdict->reason);
+        host_.AppendMemoLine(verdict->memoLine);
+        return false;
+    }
+    if (queue_.WaitingFor(nick) >= kMaxWaitingAnswers) {
+        unanswered_.Count(nick);
+        return false;
+    }
+    return true;
 }
 
 // Memory, reply and query line now; the answer waits for its typing delay.
@@ -93,7 +135,8 @@ void Conversation::AnswerPrivateMessage(const std::string& nick, const std::stri
 
     AppendUserLog(state_.BaseDir, nick, ConversationLogLine(nick, message), writes_);
     if (settings_.ReadSwitch(Setting::PasteQuerys)) {
-        host_.SendPrivMsg(settings_.Read(Setting::CommandChannel), QueryMirror(nick, message));
+        host_.SendPrivMsg(settings_.Read(Setting::CommandChannel), QueryMirror(nick, message),
+                          nick);
     }
 
     const std::int32_t charTime = settings_.ReadWholeNumber(Setting::CharTime);
@@ -115,10 +158,11 @@ void Conversation::SendAnswer(const WaitingAnswer& due) {
         AppendUserLog(state_.BaseDir, due.nick, ConversationLogLine(ownNick, due.answer), writes_);
         if (settings_.ReadSwitch(Setting::PasteQuerys)) {
             host_.SendPrivMsg(settings_.Read(Setting::CommandChannel),
-                              AnswerMirror(due.nick, due.answer));
+                              AnswerMirror(due.nick, due.answer), due.nick);
         }
 
-        host_.SendPrivMsg(due.nick, due.answer);
+        host_.SendPrivMsg(due.nick, due.answer, due.nick);
+        guard_.AnswerSent(due.nick, ticks_());
     } catch (const std::exception& error) {
         // This answer is lost; the user's next answer still comes after its own delay.
         host_.AppendMemoLine(std::string("*** ") + error.what());

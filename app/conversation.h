@@ -10,7 +10,10 @@
 #include "app/answerqueue.h"
 #include "app/appstate.h"
 #include "app/filewrites.h"
+#include "app/floodguard.h"
 #include "app/ignorelist.h"
+#include "app/protectionsetting.h"
+#include "irc/notethrottle.h"
 #include "irc/users.h"
 #include "platform/tickcount.h"
 #include "platform/timer.h"
@@ -28,7 +31,12 @@ class ConversationHost {
     virtual void AppendMemoLine(const std::string& line) = 0;  // Windows-1252 bytes
     // False once the connection is gone: an answer that comes due then is not sent.
     virtual bool IsConnected() const = 0;
-    virtual void SendPrivMsg(const std::string& target, const std::string& text) = 0;
+    // lane names the conversation the lines belong to (the user's nick): the outgoing queue
+    // takes turns between conversations, so that one user cannot keep the others waiting.
+    virtual void SendPrivMsg(const std::string& target, const std::string& text,
+                             const std::string& lane) = 0;
+    // Drops the lines of a conversation that still wait to be sent; returns how many.
+    virtual std::size_t DropQueuedLines(const std::string& /*lane*/) { return 0; }
     virtual void JoinChannel(const std::string& channel, const std::string& key) = 0;
     // The characters that begin a channel name on the server (its CHANTYPES).
     virtual std::string ChannelPrefixes() const = 0;
@@ -36,6 +44,10 @@ class ConversationHost {
 
 class Conversation {
   public:
+    // At most so many answers wait for their typing delay per user; a message beyond that is
+    // not answered.
+    static constexpr std::size_t kMaxWaitingAnswers = 3;
+
     // Every setting is read through settings at the moment a step needs it; settings (and
     // files) must outlive the handler. The logs and the users' memory are written through files.
     Conversation(AppState& state, ConversationHost& host, const profiles::SettingsReader& settings,
@@ -56,14 +68,18 @@ class Conversation {
     std::size_t DropWaitingAnswers();
     std::size_t WaitingAnswers() const { return queue_.Size(); }
 
-    // Stops listening to a user for durationMs: the answers to them that still wait are dropped
-    // (returns how many), and their private messages are neither answered, logged nor remembered
-    // until the time has run out or StopIgnoring.
+    // Stops listening to a user for durationMs: the answers to them that still wait for their
+    // delay and the lines for them still waiting to be sent are dropped (returns how many of
+    // both), and their private messages are neither answered, logged nor remembered until the
+    // time has run out or StopIgnoring.
     std::size_t IgnoreUser(const std::string& nick, std::uint32_t durationMs, IgnoreReason reason);
-    bool StopIgnoring(const std::string& nick) { return ignored_.StopIgnoring(nick); }
+    bool StopIgnoring(const std::string& nick);
     const IgnoreList& Ignored() const { return ignored_; }
 
   private:
+    // Whether a chat message from nick is answered: not when it makes nick a flooder or a robot
+    // (nick is ignored from now on) or when too many answers to nick wait already.
+    bool Admit(const std::string& nick);
     void AnswerPrivateMessage(const std::string& nick, const std::string& message);
     void ObeyCommandChannel(const irc::TIdIRCUser* sender, const std::string& content,
                             const std::string& message);
@@ -72,8 +88,13 @@ class Conversation {
     AppState& state_;
     ConversationHost& host_;
     const profiles::SettingsReader& settings_;
+    platform::TickSource ticks_;
     AnswerQueue queue_;
     IgnoreList ignored_;
+    FloodGuard guard_;
+    ProtectionSetting limits_;
+    // Messages not answered because answers wait, told once a minute per user.
+    irc::ThrottledNotes unanswered_;
     UnwritableFiles unwritable_;
     FileWrites writes_;
 };

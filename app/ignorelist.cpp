@@ -4,30 +4,19 @@
 #include "irc/samename.h"
 
 namespace app {
-namespace {
-
-std::string Folded(const std::string& nick) {
-    std::string key = nick;
-    for (char& c : key) {
-        c = static_cast<char>(irc::samename_detail::kFold[static_cast<unsigned char>(c)]);
-    }
-    return key;
-}
-
-}  // namespace
 
 void IgnoreList::Ignore(const std::string& nick, std::uint32_t durationMs, IgnoreReason reason) {
-    entries_[Folded(nick)] = Entry{ticks_(), durationMs, reason};
+    entries_[irc::FoldedName(nick)] = Entry{ticks_(), durationMs, reason};
 }
 
 bool IgnoreList::StopIgnoring(const std::string& nick) {
     const bool wasIgnored = IgnoredNow(nick);
-    entries_.erase(Folded(nick));
+    entries_.erase(irc::FoldedName(nick));
     return wasIgnored;
 }
 
 const IgnoreList::Entry* IgnoreList::Running(const std::string& nick) const {
-    const auto found = entries_.find(Folded(nick));
+    const auto found = entries_.find(irc::FoldedName(nick));
     if (found == entries_.end()) {
         return nullptr;
     }

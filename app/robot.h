@@ -85,8 +85,12 @@ class Robot : public ConversationHost {
     // ConversationHost
     void AppendMemoLine(const std::string& line) override;
     bool IsConnected() const override { return IRCClient.IsConnected(); }
-    void SendPrivMsg(const std::string& target, const std::string& text) override {
-        IRCClient.SendPrivMsg(target, text);
+    void SendPrivMsg(const std::string& target, const std::string& text,
+                     const std::string& lane) override {
+        IRCClient.SendPrivMsg(target, text, lane);
+    }
+    std::size_t DropQueuedLines(const std::string& lane) override {
+        return IRCClient.DropQueuedLinesOf(lane);
     }
     // The conversation's "!join": the robot goes back there after a reconnect.
     void JoinChannel(const std::string& channel, const std::string& key) override;

@@ -5,10 +5,11 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
+#include "app/countsetting.h"
 #include "irc/sendqueue.h"
+#include "profiles/profilefile.h"
 #include "profiles/settingsreader.h"
 
 namespace app {
@@ -16,17 +17,13 @@ namespace app {
 class SendPaceSetting {
   public:
     // One line for the operator, Windows-1252 bytes.
-    using Note = std::function<void(const std::string&)>;
+    using Note = CountSetting::Note;
 
     irc::SendPace Read(const profiles::SettingsReader& settings, const Note& note);
 
   private:
-    std::int32_t ReadCount(const profiles::SettingsReader& settings, profiles::Setting setting,
-                           std::optional<std::string>& reported, const Note& note);
-
-    // The bad value last reported per setting; cleared once the setting is good again.
-    std::optional<std::string> reportedBurst_;
-    std::optional<std::string> reportedInterval_;
+    CountSetting burst_{profiles::Setting::SendBurst};
+    CountSetting interval_{profiles::Setting::SendInterval};
 };
 
 }  // namespace app

@@ -18,7 +18,7 @@ class QuietHost : public app::ConversationHost {
   public:
     void AppendMemoLine(const std::string& line) override { lastMemo = line; }
     bool IsConnected() const override { return true; }
-    void SendPrivMsg(const std::string&, const std::string& text) override {
+    void SendPrivMsg(const std::string&, const std::string& text, const std::string&) override {
         ++sent;
         repeated += text == "We talked about that already." ? 1 : 0;
     }
@@ -30,6 +30,8 @@ class QuietHost : public app::ConversationHost {
 };
 
 struct Robot : benchsupport::RobotFolder {
+    // One user sends thousands of messages a second here: the flood rule would silence them.
+    Robot() { Set(profiles::Setting::FloodMessages, "0"); }
     testsupport::ManualClock clock;
     QuietHost host;
     app::Conversation conversation{state, host, settings, clock.Timers()};

@@ -63,7 +63,9 @@ class CountingHost : public app::ConversationHost {
   public:
     void AppendMemoLine(const std::string&) override { ++memoLines; }
     bool IsConnected() const override { return true; }
-    void SendPrivMsg(const std::string&, const std::string&) override { ++sent; }
+    void SendPrivMsg(const std::string&, const std::string&, const std::string&) override {
+        ++sent;
+    }
     void JoinChannel(const std::string&, const std::string&) override {}
     std::string ChannelPrefixes() const override { return "#&"; }
     int memoLines = 0;

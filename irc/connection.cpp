@@ -133,6 +133,10 @@ void TIdIRC::CloseConnection(bool Force) {
 }
 
 void TIdIRC::SendRaw(const std::string& Line) {
+    SendLine(Line, SendLanes::kOwnLane);
+}
+
+void TIdIRC::SendLine(const std::string& Line, const std::string& lane) {
     if (!IsConnected()) {
         CallWhenBound(Events.OnError, *this, static_cast<TIdIRCUser*>(nullptr), std::string(),
                       std::string("Not connected to server."));
@@ -150,7 +154,7 @@ void TIdIRC::SendRaw(const std::string& Line) {
         WriteLineNow(sent);
         return;
     }
-    sendQueue_->Add(std::move(sent));
+    sendQueue_->Add(std::move(sent), lane);
 }
 
 void TIdIRC::WriteLineNow(const std::string& line) {
@@ -175,14 +179,14 @@ void TIdIRC::NoteUnsentLines(std::size_t count) {
 }
 
 void TIdIRC::SendMessageLines(const char* command, const std::string& Target,
-                              const std::string& Text) {
+                              const std::string& Text, const std::string& lane) {
     const std::string head = std::string(command) + " " + Target + " :";
     std::string_view rest = FirstLineOf(Text);
     const std::size_t limit = RelayedLineLimit();
     // Sizes count the bytes on the wire, where a letter may take several.
     const std::size_t headSize = WireSize(head, wireEncoding_);
     if (headSize + WireSize(rest, wireEncoding_) <= limit || headSize >= limit) {
-        SendRaw(head + std::string(rest));
+        SendLine(head + std::string(rest), lane);
         return;
     }
     const std::size_t room = limit - headSize;
@@ -195,24 +199,26 @@ void TIdIRC::SendMessageLines(const char* command, const std::string& Target,
         // so that the text always gets shorter).
         const std::size_t blank = rest.substr(0, fits + 1).rfind(' ');
         if (blank != std::string_view::npos && blank > 0) {
-            SendRaw(head + std::string(rest.substr(0, blank)));
+            SendLine(head + std::string(rest.substr(0, blank)), lane);
             rest.remove_prefix(blank + 1);
         } else {
             const std::size_t cut = fits > 0 ? fits : 1;
-            SendRaw(head + std::string(rest.substr(0, cut)));
+            SendLine(head + std::string(rest.substr(0, cut)), lane);
             rest.remove_prefix(cut);
         }
     }
     if (!rest.empty())
-        SendRaw(head + std::string(rest));
+        SendLine(head + std::string(rest), lane);
 }
 
-void TIdIRC::SendPrivMsg(const std::string& Target, const std::string& Text) {
-    SendMessageLines("PRIVMSG", Target, Text);
+void TIdIRC::SendPrivMsg(const std::string& Target, const std::string& Text,
+                         const std::string& Lane) {
+    SendMessageLines("PRIVMSG", Target, Text, Lane);
 }
 
-void TIdIRC::SendNotice(const std::string& Target, const std::string& Text) {
-    SendMessageLines("NOTICE", Target, Text);
+void TIdIRC::SendNotice(const std::string& Target, const std::string& Text,
+                        const std::string& Lane) {
+    SendMessageLines("NOTICE", Target, Text, Lane);
 }
 
 std::size_t TIdIRC::RelayedLineLimit() const {
@@ -232,7 +238,8 @@ void TIdIRC::SendCtcpReply(const std::string& Target, const std::string& Command
     const std::size_t limit = RelayedLineLimit();
     params = params.substr(
         0, WireFittingPrefix(params, limit > fixed ? limit - fixed : 0, wireEncoding_));
-    SendNotice(Target, "\x01" + Command + " " + std::string(params) + "\x01");
+    // In the asker's lane: many askers take turns with the conversations instead of going ahead.
+    SendNotice(Target, "\x01" + Command + " " + std::string(params) + "\x01", Target);
 }
 
 void TIdIRC::JoinChannel(const std::string& Channel, const std::string& Key) {

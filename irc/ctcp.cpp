@@ -1,7 +1,8 @@
 // Client-to-client requests: a text framed by the marker byte 1, "\x01COMMAND args\x01".
 // Queries come in PRIVMSG and are answered automatically (unless the host suppresses the
-// answer); replies come in NOTICE. DCC offers are only reported: this client never connects to
-// the address an offer names.
+// answer, or the client has replied too often lately: irc/ctcplimit.h); replies come in
+// NOTICE. DCC offers are only reported: this client never connects to the address an offer
+// names.
 #include "irc/ctcp.h"
 
 #include <array>
@@ -108,8 +109,9 @@ void HandleCtcpQuery(TIdIRC& client, const ParsedLine& line) {
                                   args, suppress);
     }
     std::string answer;
-    // The answer goes to the sender also when the query was sent to a channel.
-    if (!suppress && AnswerText(client, index, args, answer)) {
+    // The answer goes to the sender also when the query was sent to a channel, within the
+    // limit on replies: beyond it the request is counted for the operator and not answered.
+    if (!suppress && AnswerText(client, index, args, answer) && client.MayReplyToCtcp(line.nick)) {
         client.SendCtcpReply(line.nick, command, answer);
     }
 }

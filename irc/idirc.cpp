@@ -38,7 +38,35 @@ TIdIRC::TIdIRC(TransportFactory makeTransport, std::shared_ptr<HandOver> handOve
         CallWhenBound(Events.OnSendQueue, *this, waiting);
     };
     hooks.writeFailed = [this](std::size_t lost) { NoteUnsentLines(lost); };
+    hooks.lineDropped = [this] { droppedNotes_->Count({}); };
     sendQueue_ = std::make_unique<SendQueue>(timers_, ticks_, std::move(hooks));
+    MakeNotes();
+}
+
+// The operator hears of a flood when it starts and then once a minute, however long it lasts.
+void TIdIRC::MakeNotes() {
+    constexpr std::uint32_t kMinute = 60000;
+    droppedNotes_ = std::make_unique<ThrottledNotes>(
+        kMinute, timers_, ticks_, [this](const std::string&, std::size_t count) {
+            CallWhenBound(Events.OnOperatorNote, *this,
+                          std::to_string(count) + (count == 1 ? " queued line" : " queued lines") +
+                              " dropped: more than " + std::to_string(SendQueue::kMaxWaiting) +
+                              " waiting");
+        });
+    ctcpNotes_ = std::make_unique<ThrottledNotes>(
+        kMinute, timers_, ticks_, [this](const std::string&, std::size_t count) {
+            CallWhenBound(Events.OnOperatorNote, *this,
+                          std::to_string(count) +
+                              (count == 1 ? " CTCP request" : " CTCP requests") +
+                              " not answered (flood)");
+        });
+}
+
+bool TIdIRC::MayReplyToCtcp(const std::string& nick) {
+    if (ctcpLimit_.MayReply(nick, ticks_()))
+        return true;
+    ctcpNotes_->Count({});
+    return false;
 }
 
 TIdIRC::~TIdIRC() {
@@ -56,6 +84,7 @@ void TIdIRC::SetClock(platform::TimerFactory timers, platform::TickSource ticks)
     timers_ = std::move(timers);
     ticks_ = std::move(ticks);
     sendQueue_->SetClock(timers_, ticks_);
+    MakeNotes();
 }
 
 void TIdIRC::SetSendPace(std::function<SendPace()> pace) {
@@ -64,6 +93,10 @@ void TIdIRC::SetSendPace(std::function<SendPace()> pace) {
 
 std::size_t TIdIRC::LinesWaiting() const {
     return sendQueue_->Waiting();
+}
+
+std::size_t TIdIRC::DropQueuedLinesOf(const std::string& Lane) {
+    return sendQueue_->DropLane(Lane);
 }
 
 std::string TIdIRC::Nick() const {

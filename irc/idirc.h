@@ -29,8 +29,10 @@
 
 #include "irc/capnegotiation.h"
 #include "irc/channels.h"
+#include "irc/ctcplimit.h"
 #include "irc/events.h"
 #include "irc/linebuffer.h"
+#include "irc/notethrottle.h"
 #include "irc/parsedline.h"
 #include "irc/sendqueue.h"
 #include "irc/tlssession.h"
@@ -102,6 +104,9 @@ class TIdIRC {
     void SetSendPace(std::function<SendPace()> pace);
     // Lines waiting in the outgoing queue for their turn.
     std::size_t LinesWaiting() const;
+    // Drops the lines waiting in one lane of the outgoing queue (see SendPrivMsg); returns how
+    // many.
+    std::size_t DropQueuedLinesOf(const std::string& Lane);
 
     // ---- published settings (see the setters for their assignment rules)
     std::string Nick() const;  // CurrentNick while connected, else the stored value
@@ -176,8 +181,13 @@ class TIdIRC {
     void CloseConnection(bool Force = false);
     bool IsConnected() const;
     void SendRaw(const std::string& Line);
-    void SendPrivMsg(const std::string& Target, const std::string& Text);
-    void SendNotice(const std::string& Target, const std::string& Text);
+    // Lane names the conversation the text belongs to: its lines wait in that lane of the
+    // outgoing queue, which takes turns with the other conversations' lanes. Without one, the
+    // lines are the client's own and go ahead of every conversation.
+    void SendPrivMsg(const std::string& Target, const std::string& Text,
+                     const std::string& Lane = SendLanes::kOwnLane);
+    void SendNotice(const std::string& Target, const std::string& Text,
+                    const std::string& Lane = SendLanes::kOwnLane);
     void SendCtcpReply(const std::string& Target, const std::string& Command,
                        const std::string& Params);
     void JoinChannel(const std::string& Channel, const std::string& Key);
@@ -218,8 +228,11 @@ class TIdIRC {
     void SendKeepAlivePing();
     // Closes a connection found dead and tells the owner (note first, then the loss).
     void GiveUpConnection(const std::string& note);
+    // SendRaw into a lane of the outgoing queue.
+    void SendLine(const std::string& Line, const std::string& lane);
     // Sends "<command> <target> :<text>", in several lines when one would be too long.
-    void SendMessageLines(const char* command, const std::string& Target, const std::string& Text);
+    void SendMessageLines(const char* command, const std::string& Target, const std::string& Text,
+                          const std::string& lane);
     // The longest line that still fits when the server puts our prefix in front of it.
     std::size_t RelayedLineLimit() const;
     // Writes one line to the connection now and tells OnSend.
@@ -238,6 +251,16 @@ class TIdIRC {
     std::shared_ptr<TIdIRCReadThread> readerThread_;  // ReaderThread: the running reader
     std::unique_ptr<KeepAlive> keepAlive_;            // while a connection is open
     std::unique_ptr<SendQueue> sendQueue_;            // paced lines waiting for their turn
+    // Lines a full queue dropped, told to the operator once a minute.
+    std::unique_ptr<ThrottledNotes> droppedNotes_;
+    void MakeNotes();
+
+    // ---- CTCP replies (irc/ctcp.cpp)
+    friend void HandleCtcpQuery(TIdIRC& client, const ParsedLine& line);
+    // True when the reply to nick may go now; a refused one is counted for the operator.
+    bool MayReplyToCtcp(const std::string& nick);
+    CtcpReplyLimit ctcpLimit_;
+    std::unique_ptr<ThrottledNotes> ctcpNotes_;
 
     // ---- login while registering (irc/securelogin.cpp)
     // The line that opens the negotiation before NICK and USER, or empty for none.

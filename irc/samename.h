@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace irc {
@@ -59,6 +60,14 @@ inline std::uint32_t NameKey(std::string_view name) {
         key *= 16777619u;
     }
     return key;
+}
+
+// The name in its folded form, for a map keyed by names that SameNameCp1252 finds equal.
+inline std::string FoldedName(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        c = static_cast<char>(samename_detail::kFold[static_cast<unsigned char>(c)]);
+    return folded;
 }
 
 }  // namespace irc

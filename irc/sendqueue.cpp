@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "irc/samename.h"
 #include "platform/callwhenbound.h"
 
 namespace irc {
@@ -60,6 +61,91 @@ void SendPacer::Sent(std::uint32_t now, const SendPace& pace) {
         --sends_;
 }
 
+void SendLanes::Add(std::string line, const std::string& lane) {
+    ++size_;
+    if (lane.empty()) {
+        own_.push_back(std::move(line));
+        return;
+    }
+    std::string key = FoldedName(lane);
+    const auto found = byKey_.find(key);
+    if (found != byKey_.end()) {
+        found->second->lines.push_back(std::move(line));
+        return;
+    }
+    turns_.push_back(Lane{key, {}});
+    turns_.back().lines.push_back(std::move(line));
+    byKey_.emplace(std::move(key), std::prev(turns_.end()));
+}
+
+std::string SendLanes::TakeNext() {
+    --size_;
+    if (!own_.empty()) {
+        std::string line = std::move(own_.front());
+        own_.pop_front();
+        return line;
+    }
+    Lane& lane = turns_.front();
+    std::string line = std::move(lane.lines.front());
+    lane.lines.pop_front();
+    if (lane.lines.empty()) {
+        byKey_.erase(lane.key);
+        turns_.pop_front();
+    } else {
+        turns_.splice(turns_.end(), turns_, turns_.begin());
+    }
+    return line;
+}
+
+void SendLanes::DropNewestOfLongest() {
+    auto longest = turns_.end();
+    std::size_t most = own_.size();
+    for (auto it = turns_.begin(); it != turns_.end(); ++it) {
+        if (it->lines.size() > most) {
+            most = it->lines.size();
+            longest = it;
+        }
+    }
+    if (most == 0)
+        return;
+    --size_;
+    if (longest == turns_.end()) {
+        own_.pop_back();
+        return;
+    }
+    longest->lines.pop_back();
+    if (longest->lines.empty()) {
+        byKey_.erase(longest->key);
+        turns_.erase(longest);
+    }
+}
+
+std::size_t SendLanes::DropLane(const std::string& lane) {
+    if (lane.empty()) {
+        const std::size_t dropped = own_.size();
+        own_.clear();
+        size_ -= dropped;
+        return dropped;
+    }
+    const auto found = byKey_.find(FoldedName(lane));
+    if (found == byKey_.end())
+        return 0;
+    const std::size_t dropped = found->second->lines.size();
+    turns_.erase(found->second);
+    byKey_.erase(found);
+    size_ -= dropped;
+    return dropped;
+}
+
+std::size_t SendLanes::Clear() {
+    const std::size_t dropped = size_;
+    own_.clear();
+    turns_.clear();
+    byKey_.clear();
+    size_ = 0;
+    return dropped;
+}
+
 SendQueue::SendQueue(platform::TimerFactory timers, platform::TickSource ticks, Hooks hooks)
     : hooks_(std::move(hooks)) {
     SetClock(std::move(timers), std::move(ticks));
@@ -70,21 +156,32 @@ void SendQueue::SetClock(platform::TimerFactory timers, platform::TickSource tic
     ticks_ = std::move(ticks);
     timer_ = timers_();
     pacer_.Reset();
-    if (!lines_.empty())
+    if (!lines_.Empty())
         SendDue();  // the old timer went with its clock
 }
 
-void SendQueue::Add(std::string line) {
-    lines_.push_back(std::move(line));
+void SendQueue::Add(std::string line, const std::string& lane) {
+    lines_.Add(std::move(line), lane);
+    if (lines_.Size() > kMaxWaiting) {
+        lines_.DropNewestOfLongest();
+        platform::CallWhenBound(hooks_.lineDropped);
+    }
     // Lines behind a running timer wait their turn; a write under way sends them after its own.
     if (!timer_->Active() && !sending_)
         SendDue();
     NotifyWaiting();
 }
 
+std::size_t SendQueue::DropLane(const std::string& lane) {
+    const std::size_t dropped = lines_.DropLane(lane);
+    if (lines_.Empty())
+        timer_->Stop();
+    NotifyWaiting();
+    return dropped;
+}
+
 std::size_t SendQueue::Clear() {
-    const std::size_t dropped = lines_.size();
-    lines_.clear();
+    const std::size_t dropped = lines_.Clear();
     timer_->Stop();
     pacer_.Reset();
     NotifyWaiting();
@@ -97,7 +194,7 @@ void SendQueue::SendDue() {
         explicit Sending(bool& f) : flag(f) { flag = true; }
         ~Sending() { flag = false; }
     } sending(sending_);
-    while (!lines_.empty()) {
+    while (!lines_.Empty()) {
         // Read for every line, so that a changed setting counts from the next line.
         const SendPace pace = hooks_.pace ? hooks_.pace() : SendPace{1, 0};
         const std::uint32_t now = ticks_();
@@ -106,8 +203,7 @@ void SendQueue::SendDue() {
             timer_->Start(static_cast<std::int32_t>(wait), [this] { SendDueFromTimer(); });
             return;
         }
-        const std::string line = std::move(lines_.front());
-        lines_.pop_front();
+        const std::string line = lines_.TakeNext();
         pacer_.Sent(now, pace);
         hooks_.write(line);
     }
@@ -119,8 +215,7 @@ void SendQueue::SendDueFromTimer() {
     try {
         SendDue();
     } catch (...) {
-        const std::size_t lost = 1 + lines_.size();
-        lines_.clear();
+        const std::size_t lost = 1 + lines_.Clear();
         pacer_.Reset();
         NotifyWaiting();
         platform::CallWhenBound(hooks_.writeFailed, lost);
@@ -130,9 +225,9 @@ void SendQueue::SendDueFromTimer() {
 }
 
 void SendQueue::NotifyWaiting() {
-    if (lines_.size() == notifiedWaiting_)
+    if (lines_.Size() == notifiedWaiting_)
         return;
-    notifiedWaiting_ = lines_.size();
+    notifiedWaiting_ = lines_.Size();
     platform::CallWhenBound(hooks_.waitingChanged, notifiedWaiting_);
 }
 

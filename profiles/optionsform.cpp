@@ -97,7 +97,8 @@ TOptionsForm::TOptionsForm(const std::string& currentProfile, const std::string&
     QGroupBox* command = BuildCommandGroup();
     QGroupBox* connection = BuildConnectionGroup();
     QGroupBox* pace = BuildSendPaceGroup();
-    LayOut({irc, debug, command}, {person, misc, connection, pace});
+    QGroupBox* protection = BuildProtectionGroup();
+    LayOut({irc, debug, command, protection}, {person, misc, connection, pace});
 
     cancelButton_->setObjectName(QStringLiteral("CancelButton"));
     applyButton_->setObjectName(QStringLiteral("ApplyButton"));
@@ -318,6 +319,39 @@ QGroupBox* TOptionsForm::BuildSendPaceGroup() {
     return pace;
 }
 
+// Protection against floods: when the robot stops listening to a user for a while.
+QGroupBox* TOptionsForm::BuildProtectionGroup() {
+    QGroupBox* protection = MakeGroup("ProtectionGroupBox", "Protection against floods", this);
+    QLineEdit* messages =
+        Bind(Setting::FloodMessages, MakeEdit("FloodMessagesEdit", protection, 50));
+    QLineEdit* seconds = Bind(Setting::FloodSeconds, MakeEdit("FloodSecondsEdit", protection, 50));
+    QLineEdit* ignore = Bind(Setting::IgnoreSeconds, MakeEdit("IgnoreSecondsEdit", protection, 50));
+    const auto unit = [protection](const char* name, const char* text) {
+        auto* label = new QLabel(QString::fromLatin1(text), protection);
+        label->setObjectName(QString::fromLatin1(name));
+        return label;
+    };
+    // One sentence over three rows: "more than 5 messages / within 10 s / ignored for 60 s".
+    auto* grid = new QGridLayout(protection);
+    grid->addWidget(
+        MakeLabel("FloodMessagesLabel", "A user who sends more than", messages, protection), 0, 0);
+    grid->addWidget(messages, 0, 1);
+    grid->addWidget(unit("FloodMessagesUnitLabel", "messages"), 0, 2);
+    grid->addWidget(MakeLabel("FloodSecondsLabel", "within", seconds, protection), 1, 0,
+                    Qt::AlignRight);
+    grid->addWidget(seconds, 1, 1);
+    grid->addWidget(unit("FloodSecondsUnitLabel", "s"), 1, 2);
+    grid->addWidget(MakeLabel("IgnoreSecondsLabel", "is ignored for", ignore, protection), 2, 0,
+                    Qt::AlignRight);
+    grid->addWidget(ignore, 2, 1);
+    grid->addWidget(unit("IgnoreSecondsUnitLabel", "s"), 2, 2);
+    auto* off = unit("FloodOffLabel", "0 messages: the robot ignores nobody by itself");
+    off->setWordWrap(true);
+    grid->addWidget(off, 3, 0, 1, 4);
+    grid->setColumnStretch(3, 1);
+    return protection;
+}
+
 // Two columns of groups above the buttons, Cancel on the left and Apply on the right.
 void TOptionsForm::LayOut(std::initializer_list<QGroupBox*> left,
                           std::initializer_list<QGroupBox*> right) {
@@ -430,6 +464,9 @@ void TOptionsForm::ApplyButtonClick() {
     static constexpr CountEdit kCountEdits[] = {
         {Setting::SendBurst, "The burst of the sending pace"},
         {Setting::SendInterval, "The interval of the sending pace"},
+        {Setting::FloodMessages, "The number of messages of a flood"},
+        {Setting::FloodSeconds, "The seconds of a flood"},
+        {Setting::IgnoreSeconds, "The seconds a flooder is ignored"},
     };
     for (const CountEdit& count : kCountEdits) {
         QLineEdit* edit = std::get<QLineEdit*>(ControlOf(count.setting));

@@ -61,6 +61,7 @@ class TOptionsForm : public QDialog {
     QGroupBox* BuildCommandGroup();
     QGroupBox* BuildConnectionGroup();
     QGroupBox* BuildSendPaceGroup();
+    QGroupBox* BuildProtectionGroup();
     void LayOut(std::initializer_list<QGroupBox*> left, std::initializer_list<QGroupBox*> right);
     // Enters control as the one that shows setting; returns it.
     template <class Widget>

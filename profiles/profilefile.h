@@ -59,6 +59,10 @@ enum class Setting {
     RepairTypos,
     // IRC: who may command the robot
     CommandMasks,
+    // Protection against floods
+    FloodMessages,
+    FloodSeconds,
+    IgnoreSeconds,
 };
 
 struct SettingKey {
@@ -68,7 +72,7 @@ struct SettingKey {
     const char* defaultValue;
 };
 
-inline constexpr std::array<SettingKey, 31> kSettingKeys{{
+inline constexpr std::array<SettingKey, 34> kSettingKeys{{
     {Setting::NickName, "IRC", "NickName", "Parlomat"},
     {Setting::Server, "IRC", "Server", kDefaultServer},
     {Setting::Port, "IRC", "Port", "6667"},
@@ -101,6 +105,11 @@ inline constexpr std::array<SettingKey, 31> kSettingKeys{{
     {Setting::RepairTypos, "Misc", "RepairTypos", "TRUE"},
     // Empty: anybody in the command channel may command the robot.
     {Setting::CommandMasks, "IRC", "CommandMasks", ""},
+    // A user who sends more than FloodMessages private messages within FloodSeconds is ignored
+    // for IgnoreSeconds; FloodMessages 0 lets the robot ignore nobody by itself.
+    {Setting::FloodMessages, "Protection", "FloodMessages", "5"},
+    {Setting::FloodSeconds, "Protection", "FloodSeconds", "10"},
+    {Setting::IgnoreSeconds, "Protection", "IgnoreSeconds", "60"},
 }};
 
 const SettingKey& KeyOf(Setting setting);

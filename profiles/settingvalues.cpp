@@ -30,6 +30,9 @@ Rule RuleOf(Setting setting) {
         case Setting::CharTime:
         case Setting::SendBurst:
         case Setting::SendInterval:
+        case Setting::FloodMessages:
+        case Setting::FloodSeconds:
+        case Setting::IgnoreSeconds:
             return {Kind::Count, {}};
         case Setting::Port:
             return {Kind::Port, {}};

@@ -61,12 +61,18 @@ class RecordingHost : public app::ConversationHost {
         memo.push_back(line);
     }
     bool IsConnected() const override { return connected; }
-    void SendPrivMsg(const std::string& target, const std::string& text) override {
+    void SendPrivMsg(const std::string& target, const std::string& text,
+                     const std::string& lane) override {
         if (failSends > 0) {
             --failSends;
             throw platform::Error("Broken pipe");
         }
         messages.push_back({clock_.Now(), target, text});
+        lanes.push_back(lane);
+    }
+    std::size_t DropQueuedLines(const std::string& lane) override {
+        droppedLanes.push_back(lane);
+        return 0;
     }
     void JoinChannel(const std::string& channel, const std::string& key) override {
         joins.push_back({channel, key});
@@ -75,6 +81,8 @@ class RecordingHost : public app::ConversationHost {
 
     std::vector<std::string> memo;
     std::vector<Message> messages;
+    std::vector<std::string> lanes;  // the lane of each message
+    std::vector<std::string> droppedLanes;
     std::vector<std::pair<std::string, std::string>> joins;  // channel, key
     bool connected = true;
     int failSends = 0;  // this many sends raise an error first
@@ -383,8 +391,14 @@ TEST_F(ConversationTest, message_text_and_path_follow_command_and_target) {
          "<ann> hello", "#"},
         {"a prefix the server names is a channel", "PRIVMSG", "!room :hello", nullptr, "#!"},
         {"empty content is private", "PRIVMSG", "", "<ann> "},
-        {"CTCP in private is answered", "PRIVMSG", "Parlomat :\x01VERSION\x01",
-         "<ann> \x01VERSION\x01"},
+        {"CTCP in private gets the client's reply only", "PRIVMSG", "Parlomat :\x01VERSION\x01",
+         nullptr},
+        {"an action in private is no chat either", "PRIVMSG",
+         "Parlomat :\x01"
+         "ACTION waves\x01",
+         nullptr},
+        {"a marker later in the text is chat", "PRIVMSG", "Parlomat :hi \x01VERSION\x01",
+         "<ann> hi \x01VERSION\x01"},
         {"hash channel is not answered", "PRIVMSG", "#room :hello", nullptr},
         {"lower-case command is not a private message", "privmsg", "Parlomat :hello", nullptr},
         {"notice is not answered", "NOTICE", "Parlomat :hello", nullptr},
@@ -392,12 +406,14 @@ TEST_F(ConversationTest, message_text_and_path_follow_command_and_target) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(app::UserDir(state.BaseDir, "ann"));
+        fs::remove(state.BaseDir + "UnknownReply.log");
         host.messages.clear();
         host.prefixes = c.prefixes;
         Receive("ann", c.command, c.content);
         TypeEverything();
         if (c.logged == nullptr) {
             EXPECT_FALSE(fs::exists(app::UserDir(state.BaseDir, "ann")));
+            EXPECT_FALSE(fs::exists(state.BaseDir + "UnknownReply.log"));
             EXPECT_TRUE(host.messages.empty());
             continue;
         }
@@ -878,8 +894,12 @@ class ClientHost : public app::ConversationHost {
     explicit ClientHost(irc::TIdIRC& client) : client_(client) {}
     void AppendMemoLine(const std::string& line) override { memo.push_back(line); }
     bool IsConnected() const override { return client_.IsConnected(); }
-    void SendPrivMsg(const std::string& target, const std::string& text) override {
-        client_.SendPrivMsg(target, text);
+    void SendPrivMsg(const std::string& target, const std::string& text,
+                     const std::string& lane) override {
+        client_.SendPrivMsg(target, text, lane);
+    }
+    std::size_t DropQueuedLines(const std::string& lane) override {
+        return client_.DropQueuedLinesOf(lane);
     }
     void JoinChannel(const std::string& channel, const std::string& key) override {
         client_.JoinChannel(channel, key);
@@ -1047,4 +1067,127 @@ TEST_F(ConversationWireTest, server_closing_during_the_delay_drops_the_answer_un
     EXPECT_EQ(wireHost.memo,
               (std::vector<std::string>{"Parlomat :hello", "*** 1 answers not sent"}));
     EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0);
+}
+
+TEST_F(ConversationTest, a_flooder_is_ignored_for_a_while_and_the_others_are_answered_meanwhile) {
+    Set(Setting::CharTime, "100");
+    Ask("bob", "hello");
+    for (int n = 1; n <= 6; ++n) {
+        Ask("eve", "flood " + std::to_string(n));
+    }
+    // Three answers wait for eve; the fourth and fifth message find them waiting; the sixth
+    // makes eve a flooder, and her waiting answers are dropped, also from the send queue.
+    EXPECT_EQ(host.memo, (std::vector<std::string>{
+                             "Parlomat :hello",
+                             "Parlomat :flood 1",
+                             "Parlomat :flood 2",
+                             "Parlomat :flood 3",
+                             "Parlomat :flood 4",
+                             "*** 1 message from eve dropped: 3 answers still wait",
+                             "Parlomat :flood 5",
+                             "Parlomat :flood 6",
+                             "*** eve sent more than 5 messages in 10 s: ignored for 60 s",
+                         }));
+    EXPECT_EQ(host.droppedLanes, std::vector<std::string>{"eve"});
+    EXPECT_EQ(conversation.WaitingAnswers(), 1u);
+    EXPECT_EQ(conversation.Ignored().ReasonNow("eve"), app::IgnoreReason::Flood);
+
+    // While ignored, nothing she sends is answered, logged or remembered.
+    clock.Advance(1000);
+    Ask("eve", "hello");
+    clock.Advance(58999);
+    Ask("eve", "hello");
+    clock.Advance(5000);
+    EXPECT_EQ(TextsTo("bob"), std::vector<std::string>{"Hi there!"});
+    EXPECT_TRUE(TextsTo("eve").empty());
+    EXPECT_EQ(FileLines(LogPath("eve")).size(), 3u) << "only the three messages taken before";
+    EXPECT_EQ(ReadBytes(MemoryPath("eve")).substr(2 * 3, 3), "0\r\n") << "hello not remembered";
+    // The fifth message is told in the minute's line for eve, when the minute is over.
+    EXPECT_EQ(host.memo.back(), "*** 1 message from eve dropped: 3 answers still wait");
+
+    // The ignoring has run out: eve is answered again.
+    EXPECT_FALSE(conversation.Ignored().IgnoredNow("eve"));
+    Ask("eve", "hello");
+    TypeEverything();
+    EXPECT_EQ(TextsTo("eve"), std::vector<std::string>{"Hi there!"});
+}
+
+TEST_F(ConversationTest, a_peer_that_answers_every_answer_at_once_is_taken_for_a_robot) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> replyAfterMs;  // after each answer, the peer's next message
+        std::size_t answered;                     // answers the peer got in all
+        bool robot;
+    };
+    const Case cases[] = {
+        {"four quick replies then a slow one", {200, 200, 200, 200, 1500, 200}, 7, false},
+        {"five quick replies", {200, 200, 200, 200, 200, 200}, 5, true},
+        {"a person who reads first", {2500, 3000, 1800, 4000, 2200, 2600}, 7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        host.messages.clear();
+        host.memo.clear();
+        Set(Setting::CharTime, "100");
+        Ask("bot2", "hello");
+        for (const std::uint32_t after : c.replyAfterMs) {
+            // To the moment the answer goes out (if one is due), then the peer's time.
+            const std::size_t before = host.messages.size();
+            for (int ms = 0; ms < 5000 && host.messages.size() == before; ++ms)
+                clock.Advance(1);
+            clock.Advance(after);
+            Ask("bot2", "zzz");
+        }
+        EXPECT_EQ(conversation.Ignored().ReasonNow("bot2") == app::IgnoreReason::Robot, c.robot);
+        // Ten minutes from the fifth quick reply, one round ago.
+        EXPECT_EQ(conversation.Ignored().RemainingMs("bot2") == 600000u - 5200u, c.robot);
+        TypeEverything();
+        EXPECT_EQ(TextsTo("bot2").size(), c.answered);
+        const std::string line =
+            "*** bot2 answers faster than anyone types: taken for a robot, ignored for 10 min";
+        EXPECT_EQ(std::count(host.memo.begin(), host.memo.end(), line), c.robot ? 1 : 0);
+        conversation.StopIgnoring("bot2");
+    }
+}
+
+TEST_F(ConversationTest, a_users_answer_and_mirrors_wait_in_that_users_lane) {
+    Set(Setting::PasteQuerys, "TRUE");
+    Set(Setting::CommandChannel, "#ops");
+    Ask("ann", "hello");
+    Ask("bob", "hi");
+    TypeEverything();
+    ASSERT_EQ(host.messages.size(), 6u);
+    std::vector<std::string> lanes;
+    for (std::size_t i = 0; i < host.messages.size(); ++i)
+        lanes.push_back(host.messages[i].target + "/" + host.lanes[i]);
+    EXPECT_EQ(lanes, (std::vector<std::string>{"#ops/ann", "#ops/bob", "#ops/ann", "ann/ann",
+                                               "#ops/bob", "bob/bob"}));
+}
+
+TEST_F(ConversationTest, a_bad_flood_limit_means_its_default_with_one_memo_line) {
+    Set(Setting::FloodMessages, "many");
+    for (int n = 1; n <= 6; ++n) {
+        clock.Advance(1);
+        Ask("eve", "hello");
+        TypeEverything();
+    }
+    const std::vector<std::string> notes = {
+        "*** FloodMessages 'many' is not a whole number of 0 or more; 5 is used",
+        "*** eve sent more than 5 messages in 10 s: ignored for 60 s"};
+    std::vector<std::string> starred;
+    std::copy_if(host.memo.begin(), host.memo.end(), std::back_inserter(starred),
+                 [](const std::string& line) { return line.rfind("***", 0) == 0; });
+    EXPECT_EQ(starred, std::vector<std::string>{notes[0]}) << "TypeEverything lets the window pass";
+
+    // Within the window the default counts.
+    host.memo.clear();
+    for (int n = 1; n <= 6; ++n)
+        Ask("eve", "hello");
+    starred.clear();
+    std::copy_if(host.memo.begin(), host.memo.end(), std::back_inserter(starred),
+                 [](const std::string& line) { return line.rfind("***", 0) == 0; });
+    EXPECT_EQ(starred.back(), notes[1]);
+    EXPECT_EQ(std::count(starred.begin(), starred.end(), notes[0]), 0) << "told once only";
 }

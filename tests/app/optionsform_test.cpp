@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -61,7 +62,11 @@ const char* const kDefaultsWritten =
     "DebugMode=FALSE\r\n"
     "SaveUnknownReply=TRUE\r\n"
     "[Command]\r\n"
-    "PasteQuerys=FALSE\r\n";
+    "PasteQuerys=FALSE\r\n"
+    "[Protection]\r\n"
+    "FloodMessages=5\r\n"
+    "FloodSeconds=10\r\n"
+    "IgnoreSeconds=60\r\n";
 
 class OptionsFormTest : public testing::Test {
   protected:
@@ -94,14 +99,16 @@ TEST_F(OptionsFormTest, an_empty_profile_shows_every_default) {
         const char* text;
     };
     const Case edits[] = {
-        {"NickEdit", "Parlomat"},   {"ServerEdit", "irc.libera.chat"},
-        {"PortEdit", "6667"},       {"RealNameEdit", "Parlo-M4T 0.41"},
-        {"IdentEdit", "ParloM4T"},  {"CommandChannelEdit", "#Parlo-M4T"},
-        {"NameEdit", "Parlomat"},   {"LocationEdit", "Somewhere"},
-        {"SizeEdit", "1,70"},       {"EyeColorEdit", "blue"},
-        {"HairColorEdit", "black"}, {"FigureEdit", "fat"},
-        {"AgeEdit", "18"},          {"HobbiesEdit", "nothing"},
-        {"CharEdit", "300"},        {"CommandMasksEdit", ""},
+        {"NickEdit", "Parlomat"},    {"ServerEdit", "irc.libera.chat"},
+        {"PortEdit", "6667"},        {"RealNameEdit", "Parlo-M4T 0.41"},
+        {"IdentEdit", "ParloM4T"},   {"CommandChannelEdit", "#Parlo-M4T"},
+        {"NameEdit", "Parlomat"},    {"LocationEdit", "Somewhere"},
+        {"SizeEdit", "1,70"},        {"EyeColorEdit", "blue"},
+        {"HairColorEdit", "black"},  {"FigureEdit", "fat"},
+        {"AgeEdit", "18"},           {"HobbiesEdit", "nothing"},
+        {"CharEdit", "300"},         {"CommandMasksEdit", ""},
+        {"FloodMessagesEdit", "5"},  {"FloodSecondsEdit", "10"},
+        {"IgnoreSecondsEdit", "60"},
     };
     for (const Case& c : edits) {
         SCOPED_TRACE(c.control);
@@ -117,7 +124,7 @@ TEST_F(OptionsFormTest, an_empty_profile_shows_every_default) {
     EXPECT_TRUE(boxes.texts.empty());
 }
 
-TEST_F(OptionsFormTest, apply_on_an_empty_profile_writes_the_five_sections_in_order) {
+TEST_F(OptionsFormTest, apply_on_an_empty_profile_writes_the_six_sections_in_order) {
     WriteFile("");
     Dialog().show();
     Dialog().ApplyButton()->click();
@@ -248,7 +255,8 @@ TEST_F(OptionsFormTest, apply_without_the_profile_folder_reports_and_stays_open)
     EXPECT_TRUE(Dialog().isVisible());
 }
 
-TEST_F(OptionsFormTest, a_sending_pace_that_is_not_a_count_is_refused_and_nothing_is_written) {
+TEST_F(OptionsFormTest,
+       a_pace_or_flood_limit_that_is_not_a_count_is_refused_and_nothing_is_written) {
     struct Case {
         const char* name;
         const char* edit;
@@ -267,6 +275,14 @@ TEST_F(OptionsFormTest, a_sending_pace_that_is_not_a_count_is_refused_and_nothin
         {"an interval beyond 32 bits", "SendIntervalEdit", "99999999999",
          "The interval of the sending pace must be a whole number of 0 or more, not "
          "'99999999999'."},
+        {"letters for the flood messages", "FloodMessagesEdit", "five",
+         "The number of messages of a flood must be a whole number of 0 or more, not 'five'."},
+        {"negative flood seconds", "FloodSecondsEdit", "-10",
+         "The seconds of a flood must be a whole number of 0 or more, not '-10'."},
+        {"an empty ignoring time", "IgnoreSecondsEdit", "",
+         "The seconds a flooder is ignored must be a whole number of 0 or more, not ''."},
+        {"flood messages 0, nobody ignored", "FloodMessagesEdit", "0", nullptr},
+        {"a longer ignoring time", "IgnoreSecondsEdit", "3600", nullptr},
         {"a burst of 0", "SendBurstEdit", "0", nullptr},
         {"an interval of 0, no pacing", "SendIntervalEdit", "0", nullptr},
         {"a shorter interval", "SendIntervalEdit", "250", nullptr},
@@ -290,8 +306,14 @@ TEST_F(OptionsFormTest, a_sending_pace_that_is_not_a_count_is_refused_and_nothin
             EXPECT_FALSE(Dialog().isVisible());
             const profiles::Profile profile(folder.Path(), "bot");
             EXPECT_EQ(profile.Read(Setting::NickName), "changed");
-            const Setting setting =
-                std::string(c.edit) == "SendBurstEdit" ? Setting::SendBurst : Setting::SendInterval;
+            const std::map<std::string, Setting> settingOf = {
+                {"SendBurstEdit", Setting::SendBurst},
+                {"SendIntervalEdit", Setting::SendInterval},
+                {"FloodMessagesEdit", Setting::FloodMessages},
+                {"FloodSecondsEdit", Setting::FloodSeconds},
+                {"IgnoreSecondsEdit", Setting::IgnoreSeconds},
+            };
+            const Setting setting = settingOf.at(c.edit);
             EXPECT_EQ(profile.Read(setting), c.typed);
         }
     }

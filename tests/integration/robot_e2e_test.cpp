@@ -133,28 +133,29 @@ TEST(RobotEndToEnd, two_users_keep_their_own_topics) {
     EXPECT_EQ(ReadLines(rig.UserFile("bob", "bob.log")).size(), 6u);
 }
 
-TEST(RobotEndToEnd, ctcp_version_in_private_gets_the_engine_answer_and_the_component_notice) {
+TEST(RobotEndToEnd, ctcp_version_in_private_gets_the_component_notice_only) {
     RobotRig rig;
     REQUIRE_RIG(rig);
     auto ann = rig.Connect("ann");
     ann->SendLine(std::string("PRIVMSG ") + kRobotNick + " :\x01VERSION\x01");
-
-    // The component's notice goes out while the line is handled, the robot's answer once its
-    // typing delay has passed: both arrive, whichever comes first.
     ASSERT_TRUE(rig.PumpUntil([&] {
         ann->WaitForLine([](const std::string&) { return false; }, 3ms);
-        return !RobotLinesTo(*ann, "PRIVMSG", "ann").empty() &&
-               !RobotLinesTo(*ann, "NOTICE", "ann").empty();
+        return !RobotLinesTo(*ann, "NOTICE", "ann").empty();
     }));
-    EXPECT_EQ(RobotLinesTo(*ann, "PRIVMSG", "ann"), std::vector<std::string>{"What do you mean?"});
+    // A chat message after it is answered: whatever the request had started would be done by
+    // then, and it is the only answer ann gets.
+    ann->SendLine(std::string("PRIVMSG ") + kRobotNick + " :hello");
+    EXPECT_EQ(rig.AwaitFromRobot(*ann, "PRIVMSG", "ann"), "Hi there!");
+    EXPECT_EQ(RobotLinesTo(*ann, "PRIVMSG", "ann"), std::vector<std::string>{"Hi there!"});
     const auto notices = RobotLinesTo(*ann, "NOTICE", "ann");
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].rfind("\x01VERSION ", 0), 0u) << notices[0];
-    EXPECT_EQ(ReadLines(rig.BaseDir() + "UnknownReply.log"),
-              std::vector<std::string>{"\x01VERSION\x01"});
+    // No chat: no unknown reply, no log line, nothing remembered.
+    EXPECT_FALSE(std::filesystem::exists(rig.BaseDir() + "UnknownReply.log"));
     const auto log = ReadLines(rig.UserFile("ann", "ann.log"));
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(WithoutTime(log[0]), "<ann> \x01VERSION\x01");
+    EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
+    EXPECT_EQ(ReadBytes(rig.UserFile("ann", "memory.PM2")), MemoryWithFlags({3}));
 }
 
 TEST(RobotEndToEnd, join_is_obeyed_only_from_the_command_channel_itself) {

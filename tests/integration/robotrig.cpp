@@ -54,9 +54,14 @@ void RobotRig::Start(std::map<Setting, std::string> settings) {
 
     std::filesystem::create_directory(folder_ / "PROFILES");
     std::map<Setting, std::string> profile = {
-        {Setting::Server, "127.0.0.1"},  {Setting::Port, std::to_string(port_)},
-        {Setting::NickName, kRobotNick}, {Setting::CommandChannel, kCommandChannel},
-        {Setting::CharTime, "0"},        {Setting::SendInterval, "0"},
+        {Setting::Server, "127.0.0.1"},
+        {Setting::Port, std::to_string(port_)},
+        {Setting::NickName, kRobotNick},
+        {Setting::CommandChannel, kCommandChannel},
+        {Setting::CharTime, "0"},
+        {Setting::SendInterval, "0"},
+        // Test users write as fast as a program can: the flood and loop rules would silence them.
+        {Setting::FloodMessages, "0"},
     };
     for (const auto& [setting, value] : settings) {
         profile[setting] = value;

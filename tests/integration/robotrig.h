@@ -52,7 +52,8 @@ struct SentLine {
 class RobotRig {
   public:
     // Settings written into the profile over the rig's own (server, port, nick, channel,
-    // CharTime "0", SendInterval "0": tests here are not about pacing unless they say so). The
+    // CharTime "0", SendInterval "0", FloodMessages "0": tests here are not about pacing or
+    // floods unless they say so). The
     // server always sends a message of the day, whose end makes the robot join its command
     // channel; the options apply to ngircd only.
     explicit RobotRig(std::map<profiles::Setting, std::string> settings = {},

@@ -182,13 +182,14 @@ TEST(CtcpQuery, the_host_replies_are_sent_and_the_sender_is_held_once_more) {
                                 const std::string&, const std::string&,
                                 bool&) { held = user->RefCount; };
     c.Lines({":bob!b@host PRIVMSG Parlomat :\x01VERSION\x01",
-             ":bob!b@host PRIVMSG Parlomat :\x01"
+             ":ann!a@host PRIVMSG Parlomat :\x01"
              "FINGER\x01"});
     EXPECT_EQ(c.Sent(), (Log{"NOTICE bob :\x01VERSION Parlo 2\x01",
-                             "NOTICE bob :\x01"
+                             "NOTICE ann :\x01"
                              "FINGER idle\x01"}));
     EXPECT_EQ(held, 2);
     EXPECT_EQ(c.RefCount("bob"), -1);
+    EXPECT_EQ(c.RefCount("ann"), -1);
 }
 
 TEST(CtcpQuery, answers_without_a_connection_are_reported_as_errors) {
@@ -227,6 +228,45 @@ TEST(CtcpReply, replies_raise_their_event_and_dcc_replies_nothing) {
         EXPECT_EQ(c.log.Take(), test.events);
         EXPECT_EQ(c.Sent(), Log{"MODE #room "});
     }
+}
+
+TEST(CtcpQuery, a_storm_of_requests_gets_few_replies_and_one_note_a_minute) {
+    InboundClient c;
+    c.Connect();
+    std::vector<std::string> notes;
+    c->Events.OnOperatorNote = [&](irc::TIdIRC&, const std::string& note) {
+        notes.push_back(note);
+    };
+    // Twenty nicks ask for the version three times each, at once.
+    for (int round = 0; round < 3; ++round) {
+        for (int n = 1; n <= 20; ++n) {
+            c.Line(":u" + std::to_string(n) + "!u@host PRIVMSG Parlomat :\x01VERSION\x01");
+        }
+    }
+    Log replies = c.Sent();
+    EXPECT_EQ(replies.size(), 4u);
+    for (const std::string& reply : replies)
+        EXPECT_NE(reply.find(":\x01VERSION "), std::string::npos) << reply;
+    EXPECT_EQ(notes, Log{"1 CTCP request not answered (flood)"});
+
+    // The rest are told once the minute is over, in one line.
+    c.clock.Advance(59999);
+    EXPECT_EQ(notes.size(), 1u);
+    c.clock.Advance(1);
+    EXPECT_EQ(notes, (Log{"1 CTCP request not answered (flood)",
+                          "55 CTCP requests not answered (flood)"}));
+
+    // Ten seconds after the storm a request is answered again.
+    c.Line(":u1!u@host PRIVMSG Parlomat :\x01VERSION\x01");
+    EXPECT_EQ(c.Sent().size(), 1u);
+    // Requests that get no reply anyway (an action, an unknown command) count against nothing.
+    c.Line(
+        ":u2!u@host PRIVMSG Parlomat :\x01"
+        "ACTION waves\x01");
+    c.Line(":u2!u@host PRIVMSG Parlomat :\x01WHATEVER\x01");
+    c.Line(":u2!u@host PRIVMSG Parlomat :\x01TIME\x01");
+    EXPECT_EQ(c.Sent().size(), 1u);
+    EXPECT_EQ(notes.size(), 2u);
 }
 
 TEST(Dcc, offers_are_reported_as_written_and_never_answered) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -282,6 +283,102 @@ TEST(SendQueue, one_users_mirrors_and_answer_keep_their_order_under_pacing) {
     EXPECT_EQ(written[7].rfind("PRIVMSG bob :x", 0), 0u);
     EXPECT_EQ(written[6].size() + written[7].size(), 2 * std::string("PRIVMSG bob :").size() + 700);
     EXPECT_EQ(written[8], "NOTICE bob :\x01VERSION robot\x01");
+}
+
+TEST(SendQueue, lanes_take_turns_after_the_clients_own_lines) {
+    // Unpaced, every line would go out as it comes; one line a second lets them queue.
+    QueueOnClock q({1, 1000});
+    const auto add = [&](const std::string& line, const std::string& lane) {
+        q.queue->Add(line, lane);
+    };
+    add("PRIVMSG ann :a1", "ann");  // goes at once: the burst
+    // A flooder fills a lane first, then two users write, then the client's own lines.
+    for (int n = 1; n <= 4; ++n)
+        add("PRIVMSG eve :e" + std::to_string(n), "eve");
+    add("PRIVMSG #ops :<ann> a2", "ann");
+    add("PRIVMSG ann :a2", "ann");
+    add("PRIVMSG bob :b1", "bob");
+    add("JOIN #other", "");
+    add("PRIVMSG bob :b2", "BOB");  // a lane is named like a nick, in any letter case
+    add("MODE Parlomat +i", "");
+    q.clock.Advance(20000);
+    EXPECT_EQ(q.written, (std::vector<std::string>{
+                             "PRIVMSG ann :a1",
+                             "JOIN #other",
+                             "MODE Parlomat +i",
+                             "PRIVMSG eve :e1",
+                             "PRIVMSG #ops :<ann> a2",
+                             "PRIVMSG bob :b1",
+                             "PRIVMSG eve :e2",
+                             "PRIVMSG ann :a2",
+                             "PRIVMSG bob :b2",
+                             "PRIVMSG eve :e3",
+                             "PRIVMSG eve :e4",
+                         }));
+}
+
+TEST(SendQueue, a_lane_that_empties_and_fills_again_waits_for_its_new_turn) {
+    QueueOnClock q({1, 1000});
+    q.queue->Add("x", "ann");  // the burst
+    q.queue->Add("ann 1", "ann");
+    q.queue->Add("bob 1", "bob");
+    q.clock.Advance(1000);  // ann 1 goes: her lane is empty
+    q.queue->Add("ann 2", "ann");
+    q.queue->Add("bob 2", "bob");
+    q.queue->Add("cid 1", "cid");
+    q.clock.Advance(10000);
+    // Bob's lane, after its line, goes behind the lanes that filled meanwhile.
+    EXPECT_EQ(q.written,
+              (std::vector<std::string>{"x", "ann 1", "bob 1", "ann 2", "cid 1", "bob 2"}));
+}
+
+TEST(SendQueue, a_users_lane_can_be_dropped_and_the_rest_go_on) {
+    QueueOnClock q({1, 1000});
+    q.queue->Add("x", "");
+    for (int n = 1; n <= 3; ++n) {
+        q.queue->Add("eve " + std::to_string(n), "eve");
+        q.queue->Add("ann " + std::to_string(n), "ann");
+    }
+    EXPECT_EQ(q.queue->DropLane("EVE"), 3u);
+    EXPECT_EQ(q.queue->DropLane("nobody"), 0u);
+    EXPECT_EQ(q.queue->Waiting(), 3u);
+    q.clock.Advance(10000);
+    EXPECT_EQ(q.written, (std::vector<std::string>{"x", "ann 1", "ann 2", "ann 3"}));
+}
+
+TEST(SendQueue, a_full_queue_drops_the_newest_line_of_the_longest_lane) {
+    QueueOnClock q({1, 1000});
+    std::size_t dropped = 0;
+    irc::SendQueue::Hooks hooks;
+    hooks.write = [&](const std::string& line) { q.written.push_back(line); };
+    hooks.pace = [&] { return q.pace; };
+    hooks.lineDropped = [&] { ++dropped; };
+    q.queue = std::make_unique<irc::SendQueue>(q.clock.Timers(), q.clock.Ticks(), std::move(hooks));
+
+    q.queue->Add("first", "");  // goes at once
+    for (int n = 1; n <= 990; ++n)
+        q.queue->Add("eve " + std::to_string(n), "eve");
+    for (int n = 1; n <= 10; ++n)
+        q.queue->Add("ann " + std::to_string(n), "ann");
+    EXPECT_EQ(q.queue->Waiting(), irc::SendQueue::kMaxWaiting);
+    EXPECT_EQ(dropped, 0u);
+    // Beyond the bound the flooder loses her newest lines, whoever adds one.
+    q.queue->Add("ann 11", "ann");
+    q.queue->Add("eve 991", "eve");
+    q.queue->Add("bob 1", "bob");
+    EXPECT_EQ(dropped, 3u);
+    EXPECT_EQ(q.queue->Waiting(), irc::SendQueue::kMaxWaiting);
+    q.clock.Advance(1000u * 1000u);
+    ASSERT_EQ(q.written.size(), 1001u);
+    const auto count = [&](const std::string& prefix) {
+        return std::count_if(q.written.begin(), q.written.end(),
+                             [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count("ann "), 11);
+    EXPECT_EQ(count("bob "), 1);
+    EXPECT_EQ(count("eve "), 988);
+    EXPECT_EQ(std::find(q.written.begin(), q.written.end(), "eve 988") != q.written.end(), true);
+    EXPECT_EQ(std::find(q.written.begin(), q.written.end(), "eve 989") == q.written.end(), true);
 }
 
 TEST(SendQueue, the_waiting_count_is_reported_as_it_changes) {

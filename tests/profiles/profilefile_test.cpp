@@ -140,7 +140,7 @@ TEST_F(ProfileFile, whole_numbers_take_a_sign_and_digits_and_raise_otherwise) {
     }
 }
 
-TEST_F(ProfileFile, saving_every_setting_into_an_empty_profile_gives_five_sections_in_order) {
+TEST_F(ProfileFile, saving_every_setting_into_an_empty_profile_gives_six_sections_in_order) {
     Save("bot", "");
     Profile profile(folder_.Path(), "bot");
     for (const auto& row : profiles::kSettingKeys) {
@@ -159,7 +159,9 @@ TEST_F(ProfileFile, saving_every_setting_into_an_empty_profile_gives_five_sectio
               "[Misc]\r\nCharTime=v-CharTime\r\nSpecificPatternsWin=v-SpecificPatternsWin\r\n"
               "RepairTypos=v-RepairTypos\r\n"
               "[Debug]\r\nDebugMode=v-DebugMode\r\nSaveUnknownReply=v-SaveUnknownReply\r\n"
-              "[Command]\r\nPasteQuerys=v-PasteQuerys\r\n");
+              "[Command]\r\nPasteQuerys=v-PasteQuerys\r\n"
+              "[Protection]\r\nFloodMessages=v-FloodMessages\r\nFloodSeconds=v-FloodSeconds\r\n"
+              "IgnoreSeconds=v-IgnoreSeconds\r\n");
 
     // Saving again changes values in place and adds nothing.
     for (const auto& row : profiles::kSettingKeys) {
@@ -174,7 +176,7 @@ TEST_F(ProfileFile, saving_every_setting_into_an_empty_profile_gives_five_sectio
     for (auto at = after.find("\r\n"); at != std::string::npos; at = after.find("\r\n", at + 2)) {
         ++lines;
     }
-    EXPECT_EQ(lines, 5u + profiles::kSettingKeys.size()) << after;
+    EXPECT_EQ(lines, 6u + profiles::kSettingKeys.size()) << after;
 }
 
 TEST_F(ProfileFile, a_value_saved_through_one_profile_is_read_by_another) {
