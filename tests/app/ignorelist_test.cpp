@@ -50,7 +50,7 @@ TEST(IgnoreList, a_new_entry_replaces_the_old_one) {
 
 TEST(IgnoreList, the_wrap_of_the_tick_counter_does_not_end_or_lengthen_an_entry) {
     testsupport::ManualClock clock;
-    clock.SetNow(0xFFFFFF00u);
+    clock.Advance(0xFFFFFF00u);  // just before the wrap
     IgnoreList ignored(clock.Ticks());
     ignored.Ignore("ann", 0x200, IgnoreReason::Flood);
 
