@@ -59,7 +59,10 @@ void Conversation::HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string&
         if (ACommand == "PRIVMSG" && !IsChannelTarget(AContent, host_.ChannelPrefixes())) {
             // A copy: the user record may be gone by the time the answer goes out.
             const std::string nick = AUser != nullptr ? AUser->Nick : std::string();
-            if (!ignored_.IgnoredNow(nick)) {
+            const bool ignored = ignored_.IgnoredNow(nick);
+            if (observer_ != nullptr)
+                observer_->MessageReceived(nick, message, ignored);
+            if (!ignored) {
                 AnswerPrivateMessage(nick, message);
             }
         } else {
@@ -76,6 +79,8 @@ std::size_t Conversation::DropWaitingAnswers() {
     const std::size_t dropped = queue_.Clear();
     if (dropped > 0) {
         host_.AppendMemoLine(NotSentLine(dropped));
+        if (observer_ != nullptr)
+            observer_->AllAnswersDropped();
     }
     return dropped;
 }
@@ -83,13 +88,19 @@ std::size_t Conversation::DropWaitingAnswers() {
 std::size_t Conversation::IgnoreUser(const std::string& nick, std::uint32_t durationMs,
                                      IgnoreReason reason) {
     ignored_.Ignore(nick, durationMs, reason);
-    return queue_.DropUser(nick);
+    const std::size_t dropped = queue_.DropUser(nick);
+    if (dropped > 0 && observer_ != nullptr)
+        observer_->AnswersDropped(nick);
+    return dropped;
 }
 
 // Memory, reply and query line now; the answer waits for its typing delay.
 void Conversation::AnswerPrivateMessage(const std::string& nick, const std::string& message) {
-    std::string answer = ReplyWithMemory(state_.Knowledge, state_.UsedFlags, settings_,
-                                         state_.BaseDir, nick, message, nullptr, writes_);
+    // The trace is gathered only for someone who shows it.
+    engine::ReplyTrace trace;
+    std::string answer =
+        ReplyWithMemory(state_.Knowledge, state_.UsedFlags, settings_, state_.BaseDir, nick,
+                        message, observer_ != nullptr ? &trace : nullptr, writes_);
 
     AppendUserLog(state_.BaseDir, nick, ConversationLogLine(nick, message), writes_);
     if (settings_.ReadSwitch(Setting::PasteQuerys)) {
@@ -98,6 +109,8 @@ void Conversation::AnswerPrivateMessage(const std::string& nick, const std::stri
 
     const std::int32_t charTime = settings_.ReadWholeNumber(Setting::CharTime);
     const std::int32_t delay = TypingDelay(charTime, answer.size());
+    if (observer_ != nullptr)
+        observer_->AnswerChosen(nick, message, answer, trace, delay);
     queue_.Add(WaitingAnswer{nick, std::move(answer), delay});
 }
 
@@ -107,6 +120,10 @@ void Conversation::AnswerPrivateMessage(const std::string& nick, const std::stri
 void Conversation::SendAnswer(const WaitingAnswer& due) {
     if (!host_.IsConnected()) {
         host_.AppendMemoLine(NotSentLine(1 + queue_.Clear()));
+        if (observer_ != nullptr) {
+            observer_->AnswerDone(due.nick, /*sent=*/false);
+            observer_->AllAnswersDropped();
+        }
         return;
     }
     try {
@@ -122,7 +139,12 @@ void Conversation::SendAnswer(const WaitingAnswer& due) {
     } catch (const std::exception& error) {
         // This answer is lost; the user's next answer still comes after its own delay.
         host_.AppendMemoLine(std::string("*** ") + error.what());
+        if (observer_ != nullptr)
+            observer_->AnswerDone(due.nick, /*sent=*/false);
+        return;
     }
+    if (observer_ != nullptr)
+        observer_->AnswerDone(due.nick, /*sent=*/true);
 }
 
 // "!join <channel> [<key>]" in a line addressed to the command channel. Only a line whose target
