@@ -158,7 +158,7 @@ TConversationsPanel::TConversationsPanel(Robot& robot, QWidget* parent)
     exchangeView_->setObjectName(QStringLiteral("ExchangeView"));
     exchangeView_->setReadOnly(true);
     exchangeView_->setUndoRedoEnabled(false);
-    exchangeView_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    exchangeView_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     exchangeView_->setPlaceholderText(QStringLiteral("Select a user in the conversations list"));
 
     forgetButton_ = new QPushButton(QStringLiteral("&Forget topics"), this);

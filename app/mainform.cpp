@@ -44,7 +44,12 @@ TMainForm::TMainForm(AppState& state, QWidget* parent)
     platform::RunGuarded(this, [this] { RestorePlacement(); });
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The controls read the core's lists, and the core goes before the window's children do:
+    // they go first.
+    statusTimer_->stop();
+    delete takeCentralWidget();
+}
 
 void TMainForm::BuildWindow() {
     setObjectName(QStringLiteral("MainForm"));
@@ -208,8 +213,10 @@ void TMainForm::RestorePlacement() {
 
 void TMainForm::RememberPlacement() {
     WindowPlacement placement;
+    // The position of the frame, as move() takes it back; the size of the client area.
     const QRect normal = isMaximized() ? normalGeometry() : geometry();
-    placement.geometry = ScreenRect{normal.x(), normal.y(), normal.width(), normal.height()};
+    const QPoint frame = normal.topLeft() + (frameGeometry().topLeft() - geometry().topLeft());
+    placement.geometry = ScreenRect{frame.x(), frame.y(), normal.width(), normal.height()};
     placement.maximized = isMaximized();
     const QList<int> sizes = splitter_->sizes();
     placement.splitter = std::vector<int>(sizes.begin(), sizes.end());
