@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QUrl>
@@ -255,7 +256,9 @@ void TConversationsPanel::ShowSelected() {
     for (const std::string& line : ExchangeText(user))
         lines.append(platform::FromCp1252(line));
     exchangeView_->setPlainText(lines.join(QLatin1Char('\n')));
-    exchangeView_->moveCursor(QTextCursor::End);  // the latest line in sight
+    // The latest line in sight, wrapped rows and all.
+    exchangeView_->moveCursor(QTextCursor::End);
+    exchangeView_->verticalScrollBar()->setValue(exchangeView_->verticalScrollBar()->maximum());
 }
 
 void TConversationsPanel::UpdateActions() {

@@ -127,7 +127,9 @@ void TMainForm::BuildWindow() {
     about1_->setObjectName(QStringLiteral("About1"));
 
     // The first size is the smallest: everything fits there, and more room only shows more.
-    const QSize first(kMainClientWidth, menu->sizeHint().height() + kMainClientHeight);
+    // A font larger than the program's own makes the controls ask for more: they get it.
+    const QSize first = QSize(kMainClientWidth, menu->sizeHint().height() + kMainClientHeight)
+                            .expandedTo(minimumSizeHint());
     setMinimumSize(first);
     resize(first);
 
