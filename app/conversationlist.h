@@ -65,7 +65,7 @@ class ConversationList : public ConversationObserver {
     using TimeText = std::function<std::string(std::int64_t msFromNow)>;
 
     // The exchange lines kept per user: older ones go, so a long talk costs no more memory.
-    static constexpr std::size_t kLinesKept = 200;
+    static constexpr std::size_t kLinesKept = 100;
 
     explicit ConversationList(platform::TickSource ticks = platform::SystemTickCount,
                               TimeText timeText = platform::LocalLongTimeIn);

@@ -37,6 +37,7 @@ constexpr int kFirstListWidth = 260;
 
 TMainForm::TMainForm(AppState& state, QWidget* parent)
     : QMainWindow(parent), robot_(state, *this), IRCClient(robot_.IRCClient), state_(state) {
+    robot_.FollowConversations();
     BuildWindow();
     platform::RunGuarded(this, [this] { FormCreate(); });
     // Apart from the creation step: a knowledge base that fails to load leaves the base folder

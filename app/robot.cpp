@@ -29,7 +29,6 @@ Robot::Robot(AppState& state, RobotFrontEnd& frontEnd) : Robot(state, frontEnd, 
 
 Robot::Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsReader& settings)
     : state_(state), frontEnd_(frontEnd), settings_(settings) {
-    conversation_.SetObserver(&conversations_);
     IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
                                     const std::string& ACommand, const std::string& AContent,
                                     bool& /*Suppress*/) {

@@ -100,7 +100,10 @@ class Robot : public ConversationHost {
 
     AppState& State() { return state_; }
 
-    // Every user who wrote since Online, with their exchange; emptied by Online.
+    // Every user who wrote since Online, with their exchange; emptied by Online. Kept only for a
+    // front end that shows it (FollowConversations): a robot without a window running for weeks
+    // keeps nothing of the kind.
+    void FollowConversations() { conversation_.SetObserver(&conversations_); }
     ConversationList& Conversations() { return conversations_; }
     const IgnoreList& Ignored() const { return conversation_.Ignored(); }
     // The operator's actions on one user.
