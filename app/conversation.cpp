@@ -80,8 +80,12 @@ void Conversation::HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string&
             // A copy: the user record may be gone by the time the answer goes out.
             const std::string nick = AUser != nullptr ? AUser->Nick : std::string();
             // A request gets the client's own reply and nothing else.
-            if (!IsCtcpRequest(message) && !ignored_.IgnoredNow(nick) && Admit(nick)) {
-                AnswerPrivateMessage(nick, message);
+            if (!IsCtcpRequest(message)) {
+                const bool answered = !ignored_.IgnoredNow(nick) && Admit(nick);
+                if (observer_ != nullptr)
+                    observer_->MessageReceived(nick, message, ignored_.IgnoredNow(nick));
+                if (answered)
+                    AnswerPrivateMessage(nick, message);
             }
         } else {
             ObeyCommandChannel(AUser, AContent, message);
@@ -97,6 +101,8 @@ std::size_t Conversation::DropWaitingAnswers() {
     const std::size_t dropped = queue_.Clear();
     if (dropped > 0) {
         host_.AppendMemoLine(NotSentLine(dropped));
+        if (observer_ != nullptr)
+            observer_->AllAnswersDropped();
     }
     return dropped;
 }
@@ -105,7 +111,11 @@ std::size_t Conversation::IgnoreUser(const std::string& nick, std::uint32_t dura
                                      IgnoreReason reason) {
     ignored_.Ignore(nick, durationMs, reason);
     guard_.Forget(nick);
-    return queue_.DropUser(nick) + host_.DropQueuedLines(nick);
+    const std::size_t dropped = queue_.DropUser(nick) + host_.DropQueuedLines(nick);
+    // Told even when nothing was waiting: the list shows the user as ignored from now on.
+    if (observer_ != nullptr)
+        observer_->AnswersDropped(nick);
+    return dropped;
 }
 
 bool Conversation::StopIgnoring(const std::string& nick) {
@@ -130,8 +140,11 @@ bool Conversation::Admit(const std::string& nick) {
 
 // Memory, reply and query line now; the answer waits for its typing delay.
 void Conversation::AnswerPrivateMessage(const std::string& nick, const std::string& message) {
-    std::string answer = ReplyWithMemory(state_.Knowledge, state_.UsedFlags, settings_,
-                                         state_.BaseDir, nick, message, nullptr, writes_);
+    // The trace is gathered only for someone who shows it.
+    engine::ReplyTrace trace;
+    std::string answer =
+        ReplyWithMemory(state_.Knowledge, state_.UsedFlags, settings_, state_.BaseDir, nick,
+                        message, observer_ != nullptr ? &trace : nullptr, writes_);
 
     AppendUserLog(state_.BaseDir, nick, ConversationLogLine(nick, message), writes_);
     if (settings_.ReadSwitch(Setting::PasteQuerys)) {
@@ -141,6 +154,8 @@ void Conversation::AnswerPrivateMessage(const std::string& nick, const std::stri
 
     const std::int32_t charTime = settings_.ReadWholeNumber(Setting::CharTime);
     const std::int32_t delay = TypingDelay(charTime, answer.size());
+    if (observer_ != nullptr)
+        observer_->AnswerChosen(nick, message, answer, trace, delay);
     queue_.Add(WaitingAnswer{nick, std::move(answer), delay});
 }
 
@@ -150,6 +165,10 @@ void Conversation::AnswerPrivateMessage(const std::string& nick, const std::stri
 void Conversation::SendAnswer(const WaitingAnswer& due) {
     if (!host_.IsConnected()) {
         host_.AppendMemoLine(NotSentLine(1 + queue_.Clear()));
+        if (observer_ != nullptr) {
+            observer_->AnswerDone(due.nick, /*sent=*/false);
+            observer_->AllAnswersDropped();
+        }
         return;
     }
     try {
@@ -166,7 +185,12 @@ void Conversation::SendAnswer(const WaitingAnswer& due) {
     } catch (const std::exception& error) {
         // This answer is lost; the user's next answer still comes after its own delay.
         host_.AppendMemoLine(std::string("*** ") + error.what());
+        if (observer_ != nullptr)
+            observer_->AnswerDone(due.nick, /*sent=*/false);
+        return;
     }
+    if (observer_ != nullptr)
+        observer_->AnswerDone(due.nick, /*sent=*/true);
 }
 
 // "!join <channel> [<key>]" in a line addressed to the command channel. Only a line whose target

@@ -13,6 +13,7 @@
 #include "app/floodguard.h"
 #include "app/ignorelist.h"
 #include "app/protectionsetting.h"
+#include "engine/replyselection.h"
 #include "irc/notethrottle.h"
 #include "irc/users.h"
 #include "platform/tickcount.h"
@@ -40,6 +41,26 @@ class ConversationHost {
     virtual void JoinChannel(const std::string& channel, const std::string& key) = 0;
     // The characters that begin a channel name on the server (its CHANTYPES).
     virtual std::string ChannelPrefixes() const = 0;
+};
+
+// Who follows each user's exchange as it happens (the main window's conversations list). Called on
+// the handler's thread, after the handler's own step; an observer must not raise.
+class ConversationObserver {
+  public:
+    virtual ~ConversationObserver() = default;
+    // A private message from nick; ignored: it is neither answered, logged nor remembered.
+    virtual void MessageReceived(const std::string& nick, const std::string& message,
+                                 bool ignored) = 0;
+    // The answer chosen for nick's last message, how it came about, and its typing delay.
+    virtual void AnswerChosen(const std::string& nick, const std::string& message,
+                              const std::string& answer, const engine::ReplyTrace& trace,
+                              std::int32_t delayMs) = 0;
+    // nick's oldest waiting answer went out (sent) or was given up.
+    virtual void AnswerDone(const std::string& nick, bool sent) = 0;
+    // Every answer still waiting for nick (in any letter case) was dropped.
+    virtual void AnswersDropped(const std::string& nick) = 0;
+    // Every answer still waiting, for anybody, was dropped.
+    virtual void AllAnswersDropped() = 0;
 };
 
 class Conversation {
@@ -76,6 +97,9 @@ class Conversation {
     bool StopIgnoring(const std::string& nick);
     const IgnoreList& Ignored() const { return ignored_; }
 
+    // The one who follows the exchanges, or none; it must outlive the handler or be unset.
+    void SetObserver(ConversationObserver* observer) { observer_ = observer; }
+
   private:
     // Whether a chat message from nick is answered: not when it makes nick a flooder or a robot
     // (nick is ignored from now on) or when too many answers to nick wait already.
@@ -97,6 +121,7 @@ class Conversation {
     irc::ThrottledNotes unanswered_;
     UnwritableFiles unwritable_;
     FileWrites writes_;
+    ConversationObserver* observer_ = nullptr;
 };
 
 }  // namespace app

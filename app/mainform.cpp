@@ -4,15 +4,24 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "app/aboutform.h"
+#include "app/conversationsview.h"
+#include "app/windowplacement.h"
 #include "platform/cp1252.h"
 #include "platform/messageboxes.h"
 #include "profiles/optionsform.h"
@@ -21,63 +30,88 @@
 namespace app {
 namespace {
 
-constexpr int kClientWidth = 684;
-constexpr int kClientHeight = 254;
-constexpr int kStatusBarHeight = 19;
+// The conversations list's share of the first width; the memo takes the rest.
+constexpr int kFirstListWidth = 260;
 
 }  // namespace
 
 TMainForm::TMainForm(AppState& state, QWidget* parent)
     : QMainWindow(parent), robot_(state, *this), IRCClient(robot_.IRCClient), state_(state) {
+    robot_.FollowConversations();
     BuildWindow();
     platform::RunGuarded(this, [this] { FormCreate(); });
+    // Apart from the creation step: a knowledge base that fails to load leaves the base folder
+    // set, and the window still opens as it was left.
+    platform::RunGuarded(this, [this] { RestorePlacement(); });
 }
 
-TMainForm::~TMainForm() = default;
+TMainForm::~TMainForm() {
+    // The controls read the core's lists, and the core goes before the window's children do:
+    // they go first.
+    statusTimer_->stop();
+    delete takeCentralWidget();
+}
 
 void TMainForm::BuildWindow() {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel1"));
     onlineButton_ = new QPushButton(QStringLiteral("Online"), panel);
     onlineButton_->setObjectName(QStringLiteral("OnlineButton"));
-    onlineButton_->setGeometry(4, 4, 75, 21);
     onlineButton_->setEnabled(false);
     offlineButton_ = new QPushButton(QStringLiteral("Offline"), panel);
     offlineButton_->setObjectName(QStringLiteral("OfflineButton"));
-    offlineButton_->setGeometry(83, 4, 75, 21);
     offlineButton_->setEnabled(false);
 
-    statusMemo_ = new QPlainTextEdit(panel);
+    statusMemo_ = new QPlainTextEdit;
     statusMemo_->setObjectName(QStringLiteral("StatusMemo"));
-    statusMemo_->setGeometry(4, 30, 665, 169);
     statusMemo_->setReadOnly(true);
     statusMemo_->setUndoRedoEnabled(false);
     statusMemo_->setTabChangesFocus(true);
     statusMemo_->setFocusPolicy(Qt::ClickFocus);  // the Tab key passes it by
 
+    conversations_ = new TConversationsPanel(robot_);
+    tabs_ = new QTabWidget;
+    tabs_->setObjectName(QStringLiteral("MemoTabs"));
+    tabs_->setDocumentMode(true);
+    tabs_->addTab(statusMemo_, QStringLiteral("&Memo"));
+    tabs_->addTab(conversations_->ExchangeView(), QStringLiteral("Con&versation"));
+    splitter_ = new QSplitter(Qt::Horizontal, panel);
+    splitter_->setObjectName(QStringLiteral("ConversationsSplitter"));
+    splitter_->setChildrenCollapsible(false);
+    splitter_->addWidget(conversations_);
+    splitter_->addWidget(tabs_);
+    splitter_->setStretchFactor(0, 0);
+    splitter_->setStretchFactor(1, 1);
+    splitter_->setSizes({kFirstListWidth, kMainClientWidth - kFirstListWidth});
+
     sendEdit_ = new QLineEdit(panel);
     sendEdit_->setObjectName(QStringLiteral("SendEdit"));
-    sendEdit_->setGeometry(4, 205, 673, 21);
+    sendEdit_->setToolTip(
+        QStringLiteral("A line for the server, as IRC writes it, sent when you press Enter. "
+                       "Example: PRIVMSG #channel :hello"));
+    sendEdit_->setPlaceholderText(QStringLiteral("PRIVMSG #channel :hello"));
+    sendLabel_ = new QLabel(QStringLiteral("&Raw IRC line:"), panel);
+    sendLabel_->setObjectName(QStringLiteral("SendLabel"));
+    sendLabel_->setBuddy(sendEdit_);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(onlineButton_);
+    buttons->addWidget(offlineButton_);
+    buttons->addStretch(1);
+    auto* send = new QHBoxLayout;
+    send->addWidget(sendLabel_);
+    send->addWidget(sendEdit_, 1);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    layout->addLayout(buttons);
+    layout->addWidget(splitter_, 1);
+    layout->addLayout(send);
     setCentralWidget(panel);
 
-    statusBar_ = new QStatusBar(this);
-    statusBar_->setObjectName(QStringLiteral("StatusBar"));
-    statusBar_->setSizeGripEnabled(false);
-    statusBar_->setFixedHeight(kStatusBarHeight);
-    statusPanel_ = new QLabel(QStringLiteral("Profile: [none]"), statusBar_);
-    statusPanel_->setObjectName(QStringLiteral("StatusPanel"));
-    statusPanel_->setTextFormat(Qt::PlainText);  // a profile name is shown as typed
-    statusBar_->addWidget(statusPanel_, 1);
-    sendQueuePanel_ = new QLabel(statusBar_);
-    sendQueuePanel_->setObjectName(QStringLiteral("SendQueuePanel"));
-    sendQueuePanel_->setVisible(false);
-    statusBar_->addPermanentWidget(sendQueuePanel_);
-    setStatusBar(statusBar_);
+    BuildStatusBar();
 
     QMenuBar* menu = menuBar();
     menu->setObjectName(QStringLiteral("MainMenu1"));
@@ -93,7 +127,20 @@ void TMainForm::BuildWindow() {
     about1_ = menu->addAction(QStringLiteral("About"));
     about1_->setObjectName(QStringLiteral("About1"));
 
-    setFixedSize(kClientWidth, menu->sizeHint().height() + kClientHeight);
+    // The first size is the smallest: everything fits there, and more room only shows more.
+    // A font larger than the program's own makes the controls ask for more: they get it.
+    const QSize first = QSize(kMainClientWidth, menu->sizeHint().height() + kMainClientHeight)
+                            .expandedTo(minimumSizeHint());
+    setMinimumSize(first);
+    resize(first);
+
+    // Picking a user shows their exchange; the memo is one tab away (Alt+M).
+    connect(conversations_, &TConversationsPanel::UserPicked, this,
+            [this] { tabs_->setCurrentWidget(conversations_->ExchangeView()); });
+    statusTimer_ = new QTimer(this);
+    statusTimer_->setInterval(1000);
+    connect(statusTimer_, &QTimer::timeout, this, [this] { RefreshStatus(); });
+    statusTimer_->start();
 
     const auto guarded = [this](void (TMainForm::*handler)()) {
         return [this, handler] {
@@ -109,10 +156,74 @@ void TMainForm::BuildWindow() {
     connect(about1_, &QAction::triggered, this, guarded(&TMainForm::About1Click));
 }
 
+void TMainForm::BuildStatusBar() {
+    statusBar_ = new QStatusBar(this);
+    statusBar_->setObjectName(QStringLiteral("StatusBar"));
+    statusPanel_ = new QLabel(QStringLiteral("Profile: [none]"), statusBar_);
+    statusPanel_->setObjectName(QStringLiteral("StatusPanel"));
+    statusPanel_->setTextFormat(Qt::PlainText);  // a profile name is shown as typed
+    statusBar_->addWidget(statusPanel_, 1);
+    connectionPanel_ = new QLabel(QStringLiteral("Offline"), statusBar_);
+    connectionPanel_->setObjectName(QStringLiteral("ConnectionPanel"));
+    connectionPanel_->setTextFormat(Qt::PlainText);
+    statusBar_->addPermanentWidget(connectionPanel_);
+    lagPanel_ = new QLabel(statusBar_);
+    lagPanel_->setObjectName(QStringLiteral("LagPanel"));
+    lagPanel_->setToolTip(QStringLiteral("The round trip of the last PING the robot sent"));
+    lagPanel_->setVisible(false);
+    statusBar_->addPermanentWidget(lagPanel_);
+    sendQueuePanel_ = new QLabel(statusBar_);
+    sendQueuePanel_->setObjectName(QStringLiteral("SendQueuePanel"));
+    sendQueuePanel_->setVisible(false);
+    statusBar_->addPermanentWidget(sendQueuePanel_);
+    setStatusBar(statusBar_);
+}
+
+void TMainForm::RefreshStatus() {
+    const bool connected = robot_.IsConnected();
+    if (reconnectStatus_.empty())
+        connectionPanel_->setText(platform::FromCp1252(robot_.ConnectionText()));
+    lagPanel_->setText(platform::FromCp1252(robot_.LagText()));
+    lagPanel_->setVisible(connected);
+    conversations_->RefreshIgnoreMarks();
+}
+
 void TMainForm::FormCreate() {
     setWindowTitle(QString::fromLatin1(kCaption));
     SetStatusText("Profile: [none]");
     robot_.StartUp();
+}
+
+void TMainForm::RestorePlacement() {
+    const WindowPlacement placement = ReadWindowPlacement(state_.BaseDir);
+    if (placement.geometry) {
+        const ScreenRect& g = *placement.geometry;
+        std::vector<ScreenRect> screens;
+        for (const QScreen* screen : QGuiApplication::screens()) {
+            const QRect r = screen->availableGeometry();
+            screens.push_back({r.x(), r.y(), r.width(), r.height()});
+        }
+        // Never below the first size; a place on a screen that is gone is the window system's.
+        resize(QSize(g.width, g.height).expandedTo(minimumSize()));
+        if (ReachableOnScreens(g, screens))
+            move(g.left, g.top);
+    }
+    if (placement.splitter.size() == 2)
+        splitter_->setSizes({placement.splitter[0], placement.splitter[1]});
+    if (placement.maximized)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TMainForm::RememberPlacement() {
+    WindowPlacement placement;
+    // The position of the frame, as move() takes it back; the size of the client area.
+    const QRect normal = isMaximized() ? normalGeometry() : geometry();
+    const QPoint frame = normal.topLeft() + (frameGeometry().topLeft() - geometry().topLeft());
+    placement.geometry = ScreenRect{frame.x(), frame.y(), normal.width(), normal.height()};
+    placement.maximized = isMaximized();
+    const QList<int> sizes = splitter_->sizes();
+    placement.splitter = std::vector<int>(sizes.begin(), sizes.end());
+    RememberWindowPlacement(state_.BaseDir, placement);
 }
 
 void TMainForm::AttachDialogs(TAboutForm* about, profiles::TProfileForm* profile,
@@ -124,13 +235,15 @@ void TMainForm::AttachDialogs(TAboutForm* about, profiles::TProfileForm* profile
 
 void TMainForm::SetStatusText(const std::string& text) {
     profileStatus_ = text;
-    if (reconnectStatus_.empty())
-        statusPanel_->setText(platform::FromCp1252(text));
+    statusPanel_->setText(platform::FromCp1252(text));
 }
 
 void TMainForm::ShowReconnectStatus(const std::string& text) {
     reconnectStatus_ = text;
-    statusPanel_->setText(platform::FromCp1252(text.empty() ? profileStatus_ : text));
+    if (!text.empty())
+        connectionPanel_->setText(platform::FromCp1252(text));
+    else
+        RefreshStatus();
 }
 
 void TMainForm::EnableOnlineAndOptions(bool enabled) {
@@ -150,6 +263,7 @@ void TMainForm::ClearMemo() {
 void TMainForm::EnableConnectionButtons(bool online, bool offline) {
     onlineButton_->setEnabled(online);
     offlineButton_->setEnabled(offline);
+    RefreshStatus();
 }
 
 void TMainForm::ShowLinesWaiting(std::size_t waiting) {
@@ -200,6 +314,8 @@ void TMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     closing_ = true;
+    // Kept whatever the close request meets: the window looks the same at the next start.
+    platform::RunGuarded(this, [this] { RememberPlacement(); });
     platform::RunGuarded(this, [this] { robot_.CloseRequest(); });
     state_.Knowledge.Clear();
     closing_ = false;

@@ -15,6 +15,9 @@
 
 class QAction;
 class QLabel;
+class QSplitter;
+class QTabWidget;
+class QTimer;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -29,10 +32,14 @@ class TOptionsForm;
 namespace app {
 
 class TAboutForm;
+class TConversationsPanel;
 
 inline constexpr const char* kVersionText = "Version " PARLO_VERSION;
 inline constexpr const char* kCaption =
     "Parlo-M4T II Version " PARLO_VERSION " (c) 2026 the Parlo-M4T developers";
+// The window's first size, which is also its smallest: the client area below the menu.
+inline constexpr int kMainClientWidth = 684;
+inline constexpr int kMainClientHeight = 254;
 
 class TMainForm : public QMainWindow, public RobotFrontEnd {
     Q_OBJECT
@@ -62,11 +69,23 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
     // The clock of the waits and of the close request's patience (tests speed it up).
     void SetTickSource(platform::TickSource ticks) { robot_.SetTickSource(std::move(ticks)); }
 
+    // The size, position and division the window had when it last closed, from the program's
+    // settings file (a position off every screen is left to the window system); and back.
+    void RestorePlacement();
+    void RememberPlacement();
+
     QPushButton* OnlineButton() const { return onlineButton_; }
     QPushButton* OfflineButton() const { return offlineButton_; }
     QPlainTextEdit* StatusMemo() const { return statusMemo_; }
     QLineEdit* SendEdit() const { return sendEdit_; }
     QLabel* StatusPanel() const { return statusPanel_; }
+    // Offline, connecting, online (TLS, account) or the reconnect countdown.
+    QLabel* ConnectionPanel() const { return connectionPanel_; }
+    QLabel* LagPanel() const { return lagPanel_; }
+    TConversationsPanel* Conversations() const { return conversations_; }
+    QSplitter* Splitter() const { return splitter_; }
+    // The memo and the selected user's exchange, as two tabs.
+    QTabWidget* Tabs() const { return tabs_; }
     // How many lines wait to be sent, while so many wait that answers come late.
     QLabel* SendQueuePanel() const { return sendQueuePanel_; }
     QAction* Profil1() const { return profil1_; }
@@ -86,6 +105,9 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
 
   private:
     void BuildWindow();
+    void BuildStatusBar();
+    // The connection, the lag and the ignore marks, asked for again every second.
+    void RefreshStatus();
     void FormCreate();
     void OnlineButtonClick();
     void OfflineButtonClick();
@@ -111,6 +133,13 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
     QStatusBar* statusBar_ = nullptr;
     QLabel* statusPanel_ = nullptr;
     QLabel* sendQueuePanel_ = nullptr;
+    QLabel* connectionPanel_ = nullptr;
+    QLabel* lagPanel_ = nullptr;
+    QLabel* sendLabel_ = nullptr;
+    QSplitter* splitter_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    TConversationsPanel* conversations_ = nullptr;
+    QTimer* statusTimer_ = nullptr;
     QMenu* program1_ = nullptr;
     QAction* profil1_ = nullptr;
     QAction* quit1_ = nullptr;

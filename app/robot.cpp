@@ -198,6 +198,7 @@ void Robot::GoOnline() {
     // the operator and nothing is retried.
     CarryOut(reconnector_->Offline());
     frontEnd_.ClearMemo();
+    conversations_.Clear();
     frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
     ConnectWithProfile(/*noteFailedConnect=*/true);
     CarryOut(reconnector_->Online());
@@ -238,9 +239,15 @@ void Robot::GoOffline() {
 }
 
 void Robot::SendRawLine(const std::string& line) {
-    if (!line.empty() && IRCClient.IsConnected()) {
-        IRCClient.SendRaw(line);
+    if (line.empty())
+        return;
+    // The operator sees what went out, and a line typed while offline is not lost silently.
+    if (!IRCClient.IsConnected()) {
+        AppendMemoLine("*** Not connected: not sent");
+        return;
     }
+    IRCClient.SendRaw(line);
+    AppendMemoLine("> " + line);
 }
 
 void Robot::CloseRequest() {
@@ -260,6 +267,18 @@ void Robot::CloseRequest() {
     }
     // Messages that arrived during the waits chose answers that will never go out now.
     conversation_.DropWaitingAnswers();
+}
+
+std::string Robot::ConnectionText() const {
+    ConnectionFacts facts;
+    // A connection the server closed may leave the last state behind: the transport decides.
+    facts.state = IRCClient.IsConnected() || IRCClient.State() == irc::stConnecting
+                      ? IRCClient.State()
+                      : irc::stDisconnected;
+    facts.host = IRCClient.Host;
+    facts.tlsProtocol = IRCClient.TlsProtocol();
+    facts.account = IRCClient.LoggedInAs();
+    return ConnectionStatusText(facts);
 }
 
 void Robot::AppendMemoLine(const std::string& line) {

@@ -11,9 +11,12 @@
 #include <utility>
 
 #include "app/appstate.h"
+#include "app/connectionstatus.h"
 #include "app/conversation.h"
+#include "app/conversationlist.h"
 #include "app/reconnector.h"
 #include "app/sendpace.h"
+#include "app/useractions.h"
 #include "irc/idirc.h"
 #include "platform/tickcount.h"
 #include "platform/timer.h"
@@ -62,7 +65,9 @@ class Robot : public ConversationHost {
     void GoOnline();
     // Quits the server; the server closes the connection in answer.
     void GoOffline();
-    // Sends a line as typed (Windows-1252), only while connected; empty lines are not sent.
+    // Sends a line as typed (Windows-1252), only while connected, and shows it in the memo as
+    // "> " + the line; while offline the memo says "*** Not connected: not sent". Empty lines are
+    // not sent.
     void SendRawLine(const std::string& line);
     // Quits the server and services the event loop until the server has closed the connection,
     // repeating the quit; after kQuitPatienceMs the connection is closed here.
@@ -99,6 +104,18 @@ class Robot : public ConversationHost {
 
     AppState& State() { return state_; }
 
+    // Every user who wrote since Online, with their exchange; emptied by Online. Kept only for a
+    // front end that shows it (FollowConversations): a robot without a window running for weeks
+    // keeps nothing of the kind.
+    void FollowConversations() { conversation_.SetObserver(&conversations_); }
+    ConversationList& Conversations() { return conversations_; }
+    const IgnoreList& Ignored() const { return conversation_.Ignored(); }
+    // The operator's actions on one user.
+    UserActions& Actions() { return userActions_; }
+    // The connection and its lag as the status line shows them.
+    std::string ConnectionText() const;
+    std::string LagText() const { return app::LagText(IRCClient.LagMs()); }
+
     irc::TIdIRC IRCClient;
 
   private:
@@ -124,7 +141,10 @@ class Robot : public ConversationHost {
     RobotFrontEnd& frontEnd_;
     profiles::LoadedProfile loadedProfile_{state_.BaseDir, state_.CurrentProfile};
     const profiles::SettingsReader& settings_;
+    ConversationList conversations_;
     Conversation conversation_{state_, *this, settings_};
+    UserActions userActions_{state_, conversation_,
+                             [this](const std::string& line) { AppendMemoLine(line); }};
     SendPaceSetting sendPace_;
     platform::TickSource ticks_ = platform::SystemTickCount;
     std::unique_ptr<Reconnector> reconnector_;

@@ -8,6 +8,7 @@
 
 #include "irc/ctcp.h"
 #include "irc/idirc.h"
+#include "irc/keepalive.h"
 #include "irc/modes.h"
 #include "irc/numerics.h"
 #include "irc/parsedline.h"
@@ -246,6 +247,9 @@ void TIdIRC::DispatchLine() {
     }
     const int index = LookupCommand(line.command);
     if (index < 0) {
+        // The answer to the keep-alive's PING: it measures the lag, and is unknown as before.
+        if (keepAlive_ && line.command == "PONG")
+            keepAlive_->Answered();
         CallWhenBound(Events.OnUnknownCommand, *this, user, line.command, line.content);
         return;
     }

@@ -80,6 +80,14 @@ TIdIRC::~TIdIRC() {
     link_->alive = false;
 }
 
+std::string TIdIRC::TlsProtocol() const {
+    return transport_ && IsConnected() ? transport_->TlsProtocol() : std::string();
+}
+
+std::optional<std::uint32_t> TIdIRC::LagMs() const {
+    return keepAlive_ ? keepAlive_->LagMs() : std::nullopt;
+}
+
 void TIdIRC::SetClock(platform::TimerFactory timers, platform::TickSource ticks) {
     timers_ = std::move(timers);
     ticks_ = std::move(ticks);

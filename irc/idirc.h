@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -175,6 +176,13 @@ class TIdIRC {
     std::string LineCommand;
     std::string LineContent;
     std::array<std::string, TokenSlots> Tokens;
+
+    // The connection as the status line shows it: the TLS protocol ("TLSv1.3", empty for plain
+    // text), the account logged in as (empty for none), and the round trip of the keep-alive's
+    // last answered PING on this connection.
+    std::string TlsProtocol() const;
+    const std::string& LoggedInAs() const { return negotiation_.LoggedInAs(); }
+    std::optional<std::uint32_t> LagMs() const;
 
     // ---- operations
     void ConnectToServer();

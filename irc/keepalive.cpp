@@ -17,6 +17,13 @@ void KeepAlive::WakeIn(std::uint32_t ms) {
     timer_->Start(static_cast<std::int32_t>(ms), [this] { Check(); });
 }
 
+void KeepAlive::Answered() {
+    if (!pingSentAt_)
+        return;  // a PONG nobody asked for says nothing about the lag
+    lagMs_ = ticks_() - *pingSentAt_;
+    pingSentAt_.reset();
+}
+
 void KeepAlive::Check() {
     // Unsigned difference: right across the wrap of the tick counter.
     const std::uint32_t quiet = ticks_() - lastHeard_;
@@ -26,6 +33,7 @@ void KeepAlive::Check() {
             return;
         }
         pingSent_ = true;
+        pingSentAt_ = ticks_();
         // The timer runs again before the PING goes out: sending may end the connection and
         // with it this object, which then must not be touched.
         WakeIn(quiet < kDeadMs ? kDeadMs - quiet : 0);

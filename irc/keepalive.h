@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/tickcount.h"
@@ -43,6 +44,10 @@ class KeepAlive {
         lastHeard_ = ticks_();
         pingSent_ = false;
     }
+    // The server's PONG arrived: the first one after our PING measures the round trip.
+    void Answered();
+    // The round trip of the last PING that was answered on this connection, in ms; none yet.
+    std::optional<std::uint32_t> LagMs() const { return lagMs_; }
 
   private:
     void Check();
@@ -53,6 +58,8 @@ class KeepAlive {
     Actions actions_;
     std::uint32_t lastHeard_ = 0;
     bool pingSent_ = false;
+    std::optional<std::uint32_t> pingSentAt_;  // our PING not answered yet
+    std::optional<std::uint32_t> lagMs_;
 };
 
 }  // namespace irc

@@ -3,6 +3,7 @@
 #include "platform/localtime.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QTime>
 
@@ -59,9 +60,14 @@ QString TimeFormatWithoutZone(const QString& format) {
 }
 
 std::string LocalLongTime() {
+    return LocalLongTimeIn(0);
+}
+
+std::string LocalLongTimeIn(std::int64_t msFromNow) {
     const QLocale locale = QLocale::system();
     const QString format = TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));
-    return ToCp1252(locale.toString(QTime::currentTime(), format));
+    return ToCp1252(
+        locale.toString(QDateTime::currentDateTime().addMSecs(msFromNow).time(), format));
 }
 
 std::string LocalShortDate() {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/privatereply.h"
+#include "app/replytrace.h"
 #include "app/userfiles.h"
 #include "engine/knowledgebase.h"
 #include "engine/knowledgerules.h"
@@ -17,7 +18,6 @@
 #include "platform/textfile.h"
 #include "profiles/profilefile.h"
 #include "tools/chathome.h"
-#include "tools/chattrace.h"
 #include "tools/terminaltext.h"
 
 namespace tools {
@@ -82,8 +82,8 @@ class ChatSession {
     void PrintTrace(const std::string& message, const engine::ReplyTrace& trace) {
         if (!trace_)
             return;
-        for (const std::string& line : TraceLines(message, trace))
-            out_ << line << '\n';
+        for (const std::string& line : app::TraceLines(message, trace))
+            out_ << ToTerminal(line) << '\n';
     }
 
     const engine::KnowledgeBase& knowledge_;

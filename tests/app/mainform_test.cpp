@@ -123,26 +123,31 @@ TEST_F(MainFormTest, start_with_the_knowledge_files_shows_no_box_and_fills_the_t
     EXPECT_EQ(Main().StatusPanel()->text(), QStringLiteral("Profile: [none]"));
 }
 
-TEST_F(MainFormTest, window_has_the_fixed_client_area_and_the_named_controls) {
+TEST_F(MainFormTest, window_opens_at_its_first_size_which_is_its_smallest_with_the_named_controls) {
     Start();
     const int menuHeight = Main().menuBar()->height();
-    EXPECT_EQ(Main().size(), QSize(684, menuHeight + 254));
-    EXPECT_EQ(Main().minimumSize(), Main().maximumSize());  // no resizing, no maximising
-    EXPECT_FALSE(Main().windowFlags() & Qt::WindowMaximizeButtonHint);
-    EXPECT_TRUE(Main().windowFlags() & Qt::WindowMinimizeButtonHint);
-    struct Case {
-        const char* name;
-        QSize size;
-    };
-    const Case cases[] = {
-        {"OnlineButton", {75, 21}}, {"OfflineButton", {75, 21}}, {"StatusMemo", {665, 169}},
-        {"SendEdit", {673, 21}},    {"StatusBar", {684, 19}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto* widget = Main().findChild<QWidget*>(QString::fromLatin1(c.name));
+    const QSize first(684, menuHeight + 254);
+    EXPECT_EQ(Main().size(), first);
+    EXPECT_EQ(Main().minimumSize(), first);
+    EXPECT_GT(Main().maximumSize().width(), 4000);  // resizable and maximisable
+    EXPECT_FALSE(Main().windowFlags() & Qt::CustomizeWindowHint);
+    Main().resize(300, 100);
+    EXPECT_EQ(Main().size(), first);
+    const char* names[] = {"OnlineButton", "OfflineButton", "StatusMemo",        "SendEdit",
+                           "SendLabel",    "StatusBar",     "ConversationsList", "ForgetButton",
+                           "IgnoreButton", "OpenLogButton", "ConnectionPanel"};
+    const QRect client = Main().rect();
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        auto* widget = Main().findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(widget->size(), c.size);
+        // Inside the window and at least as large as its contents ask for.
+        if (widget->isVisibleTo(&Main()) && widget->isVisible()) {
+            const QRect inWindow(widget->mapTo(&Main(), QPoint(0, 0)), widget->size());
+            EXPECT_TRUE(client.contains(inWindow)) << inWindow.x() << "," << inWindow.y();
+            EXPECT_GE(widget->width(), widget->minimumSizeHint().width());
+            EXPECT_GE(widget->height(), widget->minimumSizeHint().height());
+        }
     }
     EXPECT_EQ(Main().OnlineButton()->y(), Main().OfflineButton()->y());
     EXPECT_LT(Main().OnlineButton()->x(), Main().OfflineButton()->x());

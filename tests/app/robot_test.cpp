@@ -208,14 +208,20 @@ TEST_F(RobotTest, going_offline_quits_and_gives_the_online_button_back) {
 
 TEST_F(RobotTest, raw_lines_go_out_only_when_connected_and_not_empty) {
     robot.SendRawLine("PRIVMSG #c :while offline");
+    EXPECT_EQ(frontEnd.reports, std::vector<std::string>{"memo *** Not connected: not sent"});
+    robot.SendRawLine("");
+    EXPECT_EQ(frontEnd.reports.size(), 1u);  // nothing typed: nothing to tell
     robot.GoOnline();
     ASSERT_TRUE(server.WaitForLines(2));
+    frontEnd.reports.clear();
     robot.SendRawLine("");
     robot.SendRawLine("PRIVMSG #c :hi  there ");
     ASSERT_TRUE(server.WaitForLines(3));
     EXPECT_EQ(ServerLinesEqualTo("PRIVMSG #c :while offline"), 0);
     EXPECT_EQ(server.Lines().size(), 3u);
     EXPECT_EQ(server.Lines()[2], "PRIVMSG #c :hi  there ");
+    // The operator sees what went out.
+    EXPECT_EQ(frontEnd.reports, std::vector<std::string>{"memo > PRIVMSG #c :hi  there "});
 }
 
 TEST_F(RobotTest, received_lines_reach_the_memo_and_the_greetings_end_joins_the_command_channel) {

@@ -23,8 +23,9 @@ bool MemoHasLineStartingWith(const RobotRig& rig, const std::string& start) {
                        [&](const std::string& line) { return line.rfind(start, 0) == 0; });
 }
 
+// The connection's place in the status line, beside the profile.
 std::string StatusText(RobotRig& rig) {
-    return platform::ToCp1252(rig.Form().StatusPanel()->text());
+    return platform::ToCp1252(rig.Form().ConnectionPanel()->text());
 }
 
 // The lines the robot sent from index `from` on.
@@ -63,6 +64,7 @@ TEST(RobotReconnect, comes_back_after_a_server_restart_into_its_channels_and_ans
     EXPECT_FALSE(rig.Form().OnlineButton()->isEnabled());
     EXPECT_TRUE(rig.Form().OfflineButton()->isEnabled());
     EXPECT_EQ(StatusText(rig).rfind("Reconnecting in ", 0), 0u) << StatusText(rig);
+    EXPECT_TRUE(rig.Form().StatusPanel()->text().startsWith("Profile: "));  // still beside it
 
     const std::size_t sentBefore = rig.Sent().size();
     ASSERT_TRUE(rig.StartServerAgain()) << rig.Failure();

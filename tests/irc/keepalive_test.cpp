@@ -117,6 +117,28 @@ TEST(KeepAlive, any_line_after_the_question_counts_as_an_answer) {
     EXPECT_EQ(s.owner.lost, std::vector<std::string>{kGiveUpNote});
 }
 
+TEST(KeepAlive, the_pong_to_its_question_measures_the_lag_other_lines_do_not) {
+    WatchedClient s;
+    s.Connect();
+    EXPECT_EQ(s.client.LagMs(), std::nullopt);
+    ServerSays(s, ":srv PONG srv :unasked");  // no question of ours: says nothing
+    EXPECT_EQ(s.client.LagMs(), std::nullopt);
+    s.clock.Advance(90'000);
+    ASSERT_EQ(PingsWritten(s), 1);
+    s.clock.Advance(120);
+    ServerSays(s, ":srv NOTICE Nick :busy");  // a sign of life, not the answer
+    EXPECT_EQ(s.client.LagMs(), std::nullopt);
+    s.clock.Advance(130);
+    ServerSays(s, ":srv PONG srv :127.0.0.1");
+    EXPECT_EQ(s.client.LagMs(), 250u);
+    s.clock.Advance(1000);
+    ServerSays(s, ":srv PONG srv :127.0.0.1");  // a second PONG is no new measure
+    EXPECT_EQ(s.client.LagMs(), 250u);
+    // A new connection starts without a measure.
+    s.client.CloseConnection(true);
+    EXPECT_EQ(s.client.LagMs(), std::nullopt);
+}
+
 TEST(KeepAlive, a_talking_server_is_never_asked) {
     WatchedClient s;
     s.Connect();

@@ -1,12 +1,11 @@
 // Trace lines of one reply.
-#include "tools/chattrace.h"
+#include "app/replytrace.h"
 
 #include <algorithm>
 
 #include "engine/matcher.h"
-#include "tools/terminaltext.h"
 
-namespace tools {
+namespace app {
 
 namespace {
 
@@ -42,12 +41,12 @@ std::string CandidatesText(const engine::ReplyTrace& trace) {
             text += ", ";
         text += std::to_string(trace.candidates[i]);
         if (i < trace.candidatePatterns.size())
-            text += " (" + ToTerminal(trace.candidatePatterns[i]) + ")";
+            text += " (" + trace.candidatePatterns[i] + ")";
     }
     if (!trace.shadowed.empty()) {
         text += "; shadowed: ";
         for (std::size_t i = 0; i < trace.shadowed.size(); ++i)
-            text += (i > 0 ? ", " : "") + ToTerminal(trace.shadowed[i]);
+            text += (i > 0 ? ", " : "") + trace.shadowed[i];
     }
     return text;
 }
@@ -55,10 +54,9 @@ std::string CandidatesText(const engine::ReplyTrace& trace) {
 // "how old are you (u -> you)": the words matched and each change that made them, when they are
 // not simply the normalised message.
 std::string ReadAsText(const engine::MessageReading& reading) {
-    std::string text = ToTerminal(reading.text) + " (";
+    std::string text = reading.text + " (";
     for (std::size_t i = 0; i < reading.changes.size(); ++i) {
-        text += (i > 0 ? ", " : "") + ToTerminal(reading.changes[i].typed) + " -> " +
-                ToTerminal(reading.changes[i].read);
+        text += (i > 0 ? ", " : "") + reading.changes[i].typed + " -> " + reading.changes[i].read;
     }
     return text + ")";
 }
@@ -67,7 +65,7 @@ std::string ReadAsText(const engine::MessageReading& reading) {
 
 std::vector<std::string> TraceLines(const std::string& message, const engine::ReplyTrace& trace) {
     std::vector<std::string> lines;
-    lines.push_back("# normalised: \"" + ToTerminal(engine::NormaliseMessage(message)) + "\"");
+    lines.push_back("# normalised: \"" + engine::NormaliseMessage(message) + "\"");
     if (!trace.reading.changes.empty())
         lines.push_back("# read as: " + ReadAsText(trace.reading));
 
@@ -93,9 +91,8 @@ std::vector<std::string> TraceLines(const std::string& message, const engine::Re
         if (!trace.repeated) {
             // An empty alternative (an empty reaction, or "10;") is what makes the reply fail, so
             // it has to be visible.
-            lines.push_back("# alternative: " + (trace.alternative.empty()
-                                                     ? std::string("(empty)")
-                                                     : ToTerminal(trace.alternative)));
+            lines.push_back("# alternative: " + (trace.alternative.empty() ? std::string("(empty)")
+                                                                           : trace.alternative));
         }
     }
 
@@ -104,4 +101,4 @@ std::vector<std::string> TraceLines(const std::string& message, const engine::Re
     return lines;
 }
 
-}  // namespace tools
+}  // namespace app
