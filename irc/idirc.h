@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,10 +72,17 @@ class TIdIRCReplies : public TPersistent {
     void Assign(const TPersistent& source) override;
 };
 
+// Raised by ConnectToServer when CloseConnection called the try off while it was connecting.
+class ConnectCalledOff : public platform::Error {
+  public:
+    ConnectCalledOff() : platform::Error("The connection try was called off.") {}
+};
+
 class Transport;  // irc/transport.h: the TCP connection seam
 class HandOver;   // irc/handover.h: runs an operation on the main thread while the caller waits
 class TIdIRCReadThread;
 class KeepAlive;
+class WriteWatch;
 struct ClientLink;
 
 // The slots of Tokens: the prefix, the command, and the parameters P1 to P28.
@@ -102,6 +110,13 @@ class TIdIRC {
     void SetSendPace(std::function<SendPace()> pace);
     // Lines waiting in the outgoing queue for their turn.
     std::size_t LinesWaiting() const;
+
+    // How the calling thread waits while a connection opens (the name lookup, the connect and the
+    // TLS handshake run on a thread of their own meanwhile): wait(done) returns once done() holds,
+    // and whatever it runs meanwhile may call the try off with CloseConnection(true). Without
+    // one, the connection opens on the calling thread.
+    using OpenWait = std::function<void(const std::function<bool()>& done)>;
+    void SetOpenWait(OpenWait wait) { openWait_ = std::move(wait); }
 
     // ---- published settings (see the setters for their assignment rules)
     std::string Nick() const;  // CurrentNick while connected, else the stored value
@@ -215,6 +230,10 @@ class TIdIRC {
     void ReaderEnded(const TIdIRCReadThread* reader, const std::string& reason);
     // The keep-alive's side: watching starts when a connection opens and ends with it.
     void StartKeepAlive();
+    // Opens the connection (and finds the local address when none is bound) on a thread of its
+    // own while openWait_ waits; raises what the open raised, ConnectCalledOff when it was called
+    // off. A failed look-up of the local address is left in localAddressError.
+    std::string OpenConnection(std::exception_ptr& localAddressError);
     void SendKeepAlivePing();
     // Closes a connection found dead and tells the owner (note first, then the loss).
     void GiveUpConnection(const std::string& note);
@@ -237,7 +256,11 @@ class TIdIRC {
     TIdIRCEncoding wireEncoding_ = enUTF8;            // the current connection's encoding
     std::shared_ptr<TIdIRCReadThread> readerThread_;  // ReaderThread: the running reader
     std::unique_ptr<KeepAlive> keepAlive_;            // while a connection is open
-    std::unique_ptr<SendQueue> sendQueue_;            // paced lines waiting for their turn
+    std::unique_ptr<WriteWatch> writeWatch_;          // while a connection is open
+    OpenWait openWait_;
+    bool opening_ = false;                  // ConnectToServer waits for the connection to open
+    bool openCalledOff_ = false;            // and CloseConnection called that off
+    std::unique_ptr<SendQueue> sendQueue_;  // paced lines waiting for their turn
 
     // ---- login while registering (irc/securelogin.cpp)
     // The line that opens the negotiation before NICK and USER, or empty for none.
