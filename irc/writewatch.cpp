@@ -1,5 +1,5 @@
-// One timer that runs only while a backlog waits. Progress is seen at the looks, so a backlog
-// that stands still is given up between kStallMs and kStallMs + kCheckMs after its last byte went.
+// One timer that runs only while a backlog waits. Progress is seen at the looks and at each write,
+// so a backlog that stands still is given up at most kStallMs + kCheckMs after its last byte went.
 #include "irc/writewatch.h"
 
 #include <utility>
@@ -11,11 +11,10 @@ WriteWatch::WriteWatch(std::unique_ptr<platform::Timer> timer, platform::TickSou
     : timer_(std::move(timer)), ticks_(std::move(ticks)), actions_(std::move(actions)) {}
 
 void WriteWatch::Written() {
-    if (timer_->Active())
-        return;
-    if (Stalled(actions_.backlog()))
-        return;  // cannot be: the count of a new backlog starts now
-    if (waiting_)
+    // A standing backlog is the timer's to give up; here the watch only notes progress and
+    // begins when a backlog first shows.
+    Stalled(actions_.backlog());
+    if (waiting_ && !timer_->Active())
         timer_->Start(static_cast<std::int32_t>(kCheckMs), [this] { Check(); });
 }
 

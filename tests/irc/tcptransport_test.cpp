@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -162,6 +163,94 @@ TEST(TcpTransport, writes_each_line_with_cr_lf) {
     EXPECT_EQ(server.Lines(), (std::vector<std::string>{"NICK bot", "",
                                                         "USER u 127.0.0.1 "
                                                         "127.0.0.1 :Real name"}));
+}
+
+// A server on 127.0.0.1 that accepts one client and reads nothing until the test reads for it;
+// its small receive buffer fills soon.
+class DeafServer {
+  public:
+    DeafServer() {
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::listen(listen_, 1) == 0 &&
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~DeafServer() {
+        if (client_ >= 0)
+            ::close(client_);
+        ::close(listen_);
+    }
+    int Port() const { return port_; }
+    bool Accept() {
+        client_ = ::accept(listen_, nullptr, nullptr);
+        return client_ >= 0;
+    }
+    bool Send(const std::string& bytes) {
+        return ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // Reads until `count` bytes have come in all; false when they do not come within 10 s.
+    bool Receive(std::size_t count) {
+        std::vector<char> piece(65536);
+        std::size_t got = 0;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (got < count && std::chrono::steady_clock::now() < deadline) {
+            pollfd entry{client_, POLLIN, 0};
+            if (::poll(&entry, 1, 100) <= 0)
+                continue;
+            const ssize_t n = ::recv(client_, piece.data(), piece.size(), 0);
+            if (n <= 0)
+                return false;
+            got += static_cast<std::size_t>(n);
+        }
+        return got == count;
+    }
+
+  private:
+    int listen_ = -1;
+    int client_ = -1;
+    int port_ = 0;
+};
+
+TEST(TcpTransport, a_server_that_reads_nothing_never_holds_up_a_write_nor_the_reading) {
+    DeafServer server;
+    ASSERT_NE(server.Port(), 0);
+    TcpTransport transport;
+    transport.Open("127.0.0.1", server.Port(), "");
+    ASSERT_TRUE(server.Accept());
+    const std::string line(400, 'x');
+    std::size_t lines = 0;
+    // With blocking writes this loop would stop for good once the socket is full.
+    while (transport.Backlog().unsent == 0 && lines < 200'000) {
+        transport.WriteLine(line);
+        ++lines;
+    }
+    ASSERT_GT(transport.Backlog().unsent, 0u) << "the socket never filled";
+    for (int more = 0; more < 10; ++more, ++lines)
+        transport.WriteLine(line);
+    const std::size_t total = lines * (line.size() + 2);
+    EXPECT_EQ(transport.Backlog().taken + transport.Backlog().unsent, total);
+
+    // The server goes on talking, and what it says is read while the backlog waits.
+    ASSERT_TRUE(server.Send("PING :x\r\n"));
+    EXPECT_EQ(transport.ReadLine({}), "PING :x");
+    EXPECT_GT(transport.Backlog().unsent, 0u);
+
+    // Once the server reads again, the reading thread sends the backlog on by itself.
+    auto reader = std::async(std::launch::async, [&] { return transport.ReadLine({}); });
+    ASSERT_TRUE(server.Receive(total));
+    ASSERT_TRUE(server.Send("done\r\n"));
+    ASSERT_EQ(reader.wait_for(5s), std::future_status::ready);
+    EXPECT_EQ(reader.get(), "done");
+    EXPECT_EQ(transport.Backlog().unsent, 0u);
+    EXPECT_EQ(transport.Backlog().taken, total);
 }
 
 TEST(TcpTransport, close_wakes_a_reader_blocked_in_another_thread) {

@@ -74,9 +74,19 @@ void FakeTransport::WriteLine(const std::string& line) {
 irc::WriteBacklog FakeTransport::Backlog() const {
     std::lock_guard lock(mutex_);
     irc::WriteBacklog backlog;
+    backlog.taken = taken_;
     for (const std::string& line : unsent_)
         backlog.unsent += line.size() + 2;
     return backlog;
+}
+
+void FakeTransport::ServerReads() {
+    std::lock_guard lock(mutex_);
+    for (std::string& line : unsent_) {
+        taken_ += line.size() + 2;
+        written_.push_back(std::move(line));
+    }
+    unsent_.clear();
 }
 
 std::vector<std::string> FakeTransport::Unsent() const {

@@ -47,6 +47,8 @@ class FakeTransport : public irc::Transport {
     void FeedLine(std::string_view line);  // adds CR LF
     // The server closes: what was fed is still read, then the reading side ends gracefully.
     void ServerClose();
+    // The server reads what waits in the backlog (takesNoBytes); later writes wait again.
+    void ServerReads();
 
     // ---- what the client did
     std::vector<std::string> Written() const;  // lines without their CR LF
@@ -83,6 +85,7 @@ class FakeTransport : public irc::Transport {
     irc::LineBuffer buffer_;
     std::vector<std::string> written_;
     std::vector<std::string> unsent_;
+    std::uint64_t taken_ = 0;
 };
 
 class FakeNetwork {
