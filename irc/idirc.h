@@ -1,6 +1,8 @@
 // TIdIRC, the IRC client component: settings, connection state, the user and channel tables,
 // the reader thread and the dispatch of received lines into events. Everything here runs on the
-// main thread except the reader, which only reads lines and hands each one over.
+// main thread except the reader, which only reads lines (and sends on what the connection could
+// not send at once) and hands each line over, and the opening of a connection, which runs on a
+// thread of its own while the main thread waits with its event loop running.
 //
 // Where TIdIRC's members are defined:
 //   idirc.cpp        construction with its seams (clock, send pace), the published settings,
@@ -13,7 +15,8 @@
 //   ctcp.cpp         CTCP queries and replies, DCC offers
 //   modes.cpp        mode strings applied to a channel or to our own modes
 // Parts with a class of their own: the reader (readthread.cpp), the outgoing queue
-// (sendqueue.cpp), the keep-alive clock (keepalive.cpp), the tables (users.cpp, channels.cpp),
+// (sendqueue.cpp), the keep-alive clock (keepalive.cpp), the watch over writes the server does
+// not take (writewatch.cpp), the tables (users.cpp, channels.cpp),
 // the wire encoding around the connection (wireencoding.cpp); the split of a received line into a
 // value (parsedline.cpp).
 #pragma once

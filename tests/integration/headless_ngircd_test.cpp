@@ -232,4 +232,27 @@ TEST(Headless, a_termination_signal_ends_a_tls_try_that_gets_no_answer_within_a_
     EXPECT_EQ(robot.Err(), "");
 }
 
+// The window program stopped by a service manager: the same quit and short wait as closing the
+// window, then the end, even with a server that never closes the connection.
+TEST(Windows, a_termination_signal_quits_the_server_and_ends_the_program) {
+    using Clock = std::chrono::steady_clock;
+    testsupport::LoopbackServer server;
+    RobotFolder folder(server.Port());
+    testsupport::BackgroundProgram robot(PARLO_PROGRAM, {"--profile", "bot", "--online"},
+                                         folder.Path(), {{"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_TRUE(robot.Started());
+    ASSERT_TRUE(server.WaitForClient(1, 15s)) << robot.Err();
+    ASSERT_TRUE(server.WaitForLines(2, 15s)) << robot.Err();  // NICK and USER
+    const Clock::time_point asked = Clock::now();
+    robot.Signal(SIGTERM);
+    EXPECT_TRUE(server.WaitForLine([](const std::string& l) { return l == "QUIT :Client Quit"; }));
+    const std::optional<int> status = robot.WaitForExit(10s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+    std::cout << "[ measured ] SIGTERM to the window program ended it in " << took.count()
+              << " ms\n";
+    EXPECT_EQ(status, std::optional<int>(0)) << robot.Err();
+    // The server never closed the connection: the close request's patience ran out.
+    EXPECT_LT(took, 5s);
+}
+
 }  // namespace
