@@ -561,6 +561,48 @@ TEST_F(RobotOnManualTime, a_failed_online_shows_its_error_and_is_not_retried) {
     EXPECT_EQ(clock.Pending(), 0u);
 }
 
+// A reconnect try that hangs in a TLS handshake the server never answers: Offline comes through
+// the event loop that runs meanwhile and ends the try and the reconnecting, and nothing is
+// reported as failed.
+TEST_F(RobotOnManualTime, offline_calls_off_a_reconnect_try_that_hangs) {
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    Write(Setting::TLS, "TRUE");  // read anew by the try
+    Write(Setting::TLSVerify, "FALSE");
+    server.CloseClient();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Reconnecting(); }));
+    const std::size_t before = frontEnd.reports.size();
+    std::optional<std::chrono::steady_clock::time_point> seen;
+    bool asked = false;
+    QTimer operatorAct;
+    operatorAct.setInterval(10);
+    QObject::connect(&operatorAct, &QTimer::timeout, [&] {
+        if (asked || server.ClientCount() < 2)
+            return;
+        if (!seen)
+            seen = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - *seen < 200ms)
+            return;
+        asked = true;
+        robot.GoOffline();
+    });
+    operatorAct.start();
+    clock.Advance(2'000);  // the try begins and waits in the handshake until Offline
+    operatorAct.stop();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(robot.Reconnecting());
+    EXPECT_FALSE(robot.IRCClient.IsConnected());
+    const auto reports = ReportsFrom(before);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "memo *** Reconnecting stopped"),
+              reports.end());
+    EXPECT_TRUE(std::none_of(reports.begin(), reports.end(), [](const std::string& r) {
+        return r.find("failed") != std::string::npos || r.rfind("note ", 0) == 0;
+    }));
+    clock.Advance(3'600'000);
+    EXPECT_EQ(server.ClientCount(), 2);
+    EXPECT_EQ(clock.Pending(), 0u);
+}
+
 TEST_F(RobotOnManualTime, offline_and_the_close_request_stop_a_reconnect_wait) {
     struct Case {
         const char* name;
