@@ -11,6 +11,7 @@
 #include "app/headless.h"
 #include "app/profilecommands.h"
 #include "app/program.h"
+#include "app/terminationsignals.h"
 #include "app/workingfolder.h"
 #include "platform/utf8.h"
 
@@ -31,6 +32,12 @@ int RunWindows(int argc, char* argv[], const app::CommandLine& commandLine) {
     QApplication::setFont(app::ProgramFont());
 
     app::Program program;
+    // A service manager's stop acts like closing the window: the quit, at most its short wait,
+    // then the end, even while a dialog of the window has its own loop running.
+    const app::TerminationSignals termination([&program](int) {
+        program.MainForm.close();
+        QApplication::quit();
+    });
     if (!commandLine.profile.empty()) {
         program.LoadProfile(commandLine.profile);
     }

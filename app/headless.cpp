@@ -49,6 +49,10 @@ int RunHeadless(int argc, char* argv[], const CommandLine& commandLine) {
     if (!guarded([&] { robot.GoOnline(); })) {
         return 1;
     }
+    // A signal while the connection opened has called the try off and closed already.
+    if (closing) {
+        return 0;
+    }
     QCoreApplication::exec();
     return 0;
 }

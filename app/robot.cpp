@@ -10,6 +10,7 @@
 #include "app/waitwithmessages.h"
 #include "app/workingfolder.h"
 #include "engine/knowledgebase.h"
+#include "irc/handover.h"
 #include "irc/replycodes.h"
 #include "platform/wholenumber.h"
 #include "profiles/profilefile.h"
@@ -27,8 +28,23 @@ struct ForEachKind : Calls... {
 
 Robot::Robot(AppState& state, RobotFrontEnd& frontEnd) : Robot(state, frontEnd, loadedProfile_) {}
 
+Robot::Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsReader& settings,
+             irc::TIdIRC::TransportFactory makeTransport)
+    : IRCClient(std::move(makeTransport), irc::MakeMainThreadHandOver()),
+      state_(state),
+      frontEnd_(frontEnd),
+      settings_(settings) {
+    Wire();
+}
+
 Robot::Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsReader& settings)
     : state_(state), frontEnd_(frontEnd), settings_(settings) {
+    Wire();
+}
+
+void Robot::Wire() {
+    // The window (or the console's signals) stays alive while a connection opens.
+    IRCClient.SetOpenWait([](const std::function<bool()>& done) { WaitUntil(done); });
     IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
                                     const std::string& ACommand, const std::string& AContent,
                                     bool& /*Suppress*/) {
@@ -160,6 +176,8 @@ bool Robot::TryToConnect() {
     try {
         // A failed try is told in the reconnecting's own memo line.
         ConnectWithProfile(/*noteFailedConnect=*/false);
+    } catch (const irc::ConnectCalledOff&) {
+        return false;  // Offline or the close: the reconnecting has ended already
     } catch (const std::exception& error) {
         // Nothing of a failed try stays behind: a connection opened before the registration
         // failed would otherwise be read from while the next wait runs.
@@ -200,7 +218,11 @@ void Robot::GoOnline() {
     frontEnd_.ClearMemo();
     conversations_.Clear();
     frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
-    ConnectWithProfile(/*noteFailedConnect=*/true);
+    try {
+        ConnectWithProfile(/*noteFailedConnect=*/true);
+    } catch (const irc::ConnectCalledOff&) {
+        return;  // the operator's own Offline or close: nothing failed
+    }
     CarryOut(reconnector_->Online());
 }
 
@@ -221,6 +243,8 @@ void Robot::ConnectWithProfile(bool noteFailedConnect) {
     greetingEnded_ = false;
     try {
         IRCClient.ConnectToServer();
+    } catch (const irc::ConnectCalledOff&) {
+        throw;
     } catch (const std::exception& error) {
         if (noteFailedConnect)
             frontEnd_.ShowErrorNote("*** Connecting to " + IRCClient.Host + " port " +
@@ -233,9 +257,16 @@ void Robot::GoOffline() {
     CarryOut(reconnector_->Offline());  // no further try after the operator's Offline
     // Going offline acts at once: no answer still typing goes out after the quit.
     conversation_.DropWaitingAnswers();
+    CallOffConnecting();
     // The server closes the connection in answer to the quit; the reader then sees it end.
-    IRCClient.SendQuit("Client Quit");
+    if (IRCClient.IsConnected())
+        IRCClient.SendQuit("Client Quit");
     frontEnd_.EnableConnectionButtons(/*online=*/true, /*offline=*/false);
+}
+
+void Robot::CallOffConnecting() {
+    if (IRCClient.State() == irc::stConnecting)
+        IRCClient.CloseConnection(true);
 }
 
 void Robot::SendRawLine(const std::string& line) {
@@ -254,6 +285,7 @@ void Robot::CloseRequest() {
     CarryOut(reconnector_->Offline());
     // The close acts at once: answers still typing are given up before the quit.
     conversation_.DropWaitingAnswers();
+    CallOffConnecting();
     // Received lines go on being handled during the waits, so the loop ends once the reader
     // has seen the server close the connection. A server that never does is given up on.
     const std::uint32_t start = ticks_();

@@ -53,6 +53,9 @@ class Robot : public ConversationHost {
     Robot(AppState& state, RobotFrontEnd& frontEnd);
     // Settings are read through settings, which must outlive the robot.
     Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsReader& settings);
+    // Connections made by makeTransport instead of TCP (tests script the server with it).
+    Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsReader& settings,
+          irc::TIdIRC::TransportFactory makeTransport);
     ~Robot() override;
     Robot(const Robot&) = delete;
     Robot& operator=(const Robot&) = delete;
@@ -61,16 +64,20 @@ class Robot : public ConversationHost {
     // knowledge base is read from the working directory.
     void StartUp();
 
-    // Connects with the profile's settings, each read at the moment it is needed.
+    // Connects with the profile's settings, each read at the moment it is needed. The event loop
+    // runs while the connection opens; Offline or the close request meanwhile call the try off,
+    // and then nothing is raised.
     void GoOnline();
-    // Quits the server; the server closes the connection in answer.
+    // Quits the server; the server closes the connection in answer. A connection still opening
+    // is called off.
     void GoOffline();
     // Sends a line as typed (Windows-1252), only while connected, and shows it in the memo as
     // "> " + the line; while offline the memo says "*** Not connected: not sent". Empty lines are
     // not sent.
     void SendRawLine(const std::string& line);
     // Quits the server and services the event loop until the server has closed the connection,
-    // repeating the quit; after kQuitPatienceMs the connection is closed here.
+    // repeating the quit; after kQuitPatienceMs the connection is closed here. A connection still
+    // opening is called off.
     void CloseRequest();
 
     // The clock of the waits and of the close request's patience (tests speed it up).
@@ -82,8 +89,9 @@ class Robot : public ConversationHost {
     // Waiting to reconnect or trying to: Online stays disabled meanwhile.
     bool Reconnecting() const { return reconnector_->Reconnecting(); }
 
-    // How long the close request repeats the quit before it closes the connection itself.
-    static constexpr std::uint32_t kQuitPatienceMs = 5000;
+    // How long the close request repeats the quit before it closes the connection itself: short
+    // enough that a service manager's stop ends the program well within its own patience.
+    static constexpr std::uint32_t kQuitPatienceMs = 2000;
     // Up to this many lines waiting to be sent are the usual pace; more are shown.
     static constexpr std::size_t kWaitingLinesShown = 20;
 
@@ -119,6 +127,8 @@ class Robot : public ConversationHost {
     irc::TIdIRC IRCClient;
 
   private:
+    // Binds the client's events and seams to the core; once, from each constructor.
+    void Wire();
     void IRCClientSystem(std::int32_t ACmdCode);
     // The end of the greeting (376, or 422 from a server without a message of the day): joins the
     // command channel, once per connection.
@@ -135,6 +145,8 @@ class Robot : public ConversationHost {
     void CarryOut(const Reconnector::Actions& actions);
     // A reconnect try's connect; false when it failed.
     bool TryToConnect();
+    // Offline and the close request: a connection still opening is given up at once.
+    void CallOffConnecting();
     platform::Timer& TimerFor(Reconnector::Timer timer);
 
     AppState& state_;

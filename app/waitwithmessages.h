@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/tickcount.h"
 
@@ -13,5 +14,9 @@ namespace app {
 // events the thread sleeps in the event loop, so a long wait costs almost no processor time.
 void WaitWithMessages(std::int32_t ms,
                       const platform::TickSource& ticks = platform::SystemTickCount);
+
+// Services the queue until done() holds, which another thread makes true: it is looked at every
+// few milliseconds of real time, whatever clock the rest of the program runs on.
+void WaitUntil(const std::function<bool()>& done);
 
 }  // namespace app

@@ -1,14 +1,17 @@
 // TIdIRC's connection: connect and register, close, the one writer SendRaw with the senders that
 // format lines for it, and the main-thread side of the reader (each received line, its end).
+#include <atomic>
 #include <cstring>
 #include <exception>
 #include <string>
+#include <thread>
 
 #include "irc/handover.h"
 #include "irc/idirc.h"
 #include "irc/keepalive.h"
 #include "irc/readthread.h"
 #include "irc/transport.h"
+#include "irc/writewatch.h"
 #include "platform/asciicase.h"
 
 namespace irc {
@@ -50,6 +53,8 @@ bool TIdIRC::IsConnected() const {
 }
 
 void TIdIRC::ConnectToServer() {
+    if (opening_)
+        throw platform::Error("A connection is being opened already.");
     if (IsConnected())
         CloseConnection(true);
     if (readerThread_) {
@@ -58,8 +63,9 @@ void TIdIRC::ConnectToServer() {
         readerThread_->Stop();
         readerThread_.reset();
     }
-    // Nor may the watch over an earlier connection outlive it when this one fails to open.
+    // Nor may the watches over an earlier connection outlive it when this one fails to open.
     keepAlive_.reset();
+    writeWatch_.reset();
     DropQueuedLines();
     OwnUser = nullptr;
     Channels.Clear();
@@ -77,7 +83,8 @@ void TIdIRC::ConnectToServer() {
     wireEncoding_ = Encoding;
     const std::shared_ptr<Transport> connection = makeTransport_();
     transport_ = std::make_shared<EncodingTransport>(connection, wireEncoding_);
-    transport_->Open(Host, Port, BoundIP);
+    std::exception_ptr localAddressError;
+    const std::string foundAddress = OpenConnection(localAddressError);
     SetState(stRegistering);
     // Watched from the first moment: a server that accepts and then never says a word is as
     // dead as one that stops answering later.
@@ -96,7 +103,9 @@ void TIdIRC::ConnectToServer() {
             readerThread_ = reader;
             reader->Start();
         }
-        const std::string localAddress = BoundIP.empty() ? transport_->LocalAddress() : BoundIP;
+        if (localAddressError)
+            std::rethrow_exception(localAddressError);
+        const std::string localAddress = BoundIP.empty() ? foundAddress : BoundIP;
         const std::string serverField = ServerName.empty() ? localAddress : ServerName;
         // The negotiation opens before the registration lines; they go out at once all the
         // same, so a server that does not know CAP registers us as before.
@@ -112,15 +121,71 @@ void TIdIRC::ConnectToServer() {
     }
 }
 
+std::string TIdIRC::OpenConnection(std::exception_ptr& localAddressError) {
+    struct Outcome {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+        std::exception_ptr localAddressError;
+        std::string localAddress;
+    };
+    const auto outcome = std::make_shared<Outcome>();
+    const auto open = [outcome, transport = transport_, host = Host, port = Port,
+                       boundIp = BoundIP] {
+        try {
+            transport->Open(host, port, boundIp);
+            // A look-up too, which may wait as long as the connect.
+            if (boundIp.empty()) {
+                try {
+                    outcome->localAddress = transport->LocalAddress();
+                } catch (...) {
+                    outcome->localAddressError = std::current_exception();
+                }
+            }
+        } catch (...) {
+            outcome->error = std::current_exception();
+        }
+        outcome->done = true;
+    };
+    if (!openWait_) {
+        open();
+    } else {
+        opening_ = true;
+        openCalledOff_ = false;
+        std::thread opener(open);
+        try {
+            openWait_([&outcome] { return outcome->done.load(); });
+        } catch (...) {
+            // The wait must not leave the opener behind with the transport.
+            transport_->Close();
+            opener.join();
+            opening_ = false;
+            throw;
+        }
+        opener.join();
+        opening_ = false;
+        if (openCalledOff_) {
+            // CloseConnection has closed the connection and told the owner already.
+            throw ConnectCalledOff();
+        }
+    }
+    if (outcome->error)
+        std::rethrow_exception(outcome->error);
+    localAddressError = outcome->localAddressError;
+    return outcome->localAddress;
+}
+
 void TIdIRC::CloseConnection(bool Force) {
     if (state_ != stOnline && !Force)
         return;
+    if (opening_)
+        openCalledOff_ = true;  // the close below ends the open under way
     if (OwnUser != nullptr) {
         // Released once: a second forced close must not release the record again.
         Users.Release(OwnUser);
         OwnUser = nullptr;
     }
     keepAlive_.reset();
+    writeWatch_.reset();
     SetState(stDisconnecting);
     CallWhenBound(Events.OnDisconnect, *this);
     if (readerThread_)
@@ -162,6 +227,8 @@ void TIdIRC::WriteLineNow(const std::string& line) {
     if (!IsConnected())
         throw platform::Error("Not connected to server.");
     transport_->WriteLine(line);
+    if (writeWatch_)
+        writeWatch_->Written();
     // What the owner shows or logs of a sent line never holds the login password.
     CallWhenBound(Events.OnSend, *this, ShownLine(line));
 }
@@ -286,6 +353,8 @@ void TIdIRC::ReaderEnded(const TIdIRCReadThread* reader, const std::string& reas
         return;
     // Nothing more is read on this connection, so there is nothing left to watch.
     keepAlive_.reset();
+    if (!IsConnected())
+        writeWatch_.reset();
     CallWhenBound(Events.OnReaderEnded, *this, reason);
     // A lost connection takes the queued lines with it. A reader that ended on a line too long
     // leaves the connection open, and the queue goes on sending.
@@ -299,6 +368,11 @@ void TIdIRC::StartKeepAlive() {
     actions.sendPing = [this] { SendKeepAlivePing(); };
     actions.giveUp = [this] { GiveUpConnection(KeepAlive::kGiveUpNote); };
     keepAlive_ = std::make_unique<KeepAlive>(timers_(), ticks_, std::move(actions));
+
+    WriteWatch::Actions watch;
+    watch.backlog = [this] { return transport_ ? transport_->Backlog() : WriteBacklog{}; };
+    watch.giveUp = [this] { GiveUpConnection(WriteWatch::kGiveUpNote); };
+    writeWatch_ = std::make_unique<WriteWatch>(timers_(), ticks_, std::move(watch));
 }
 
 void TIdIRC::SendKeepAlivePing() {

@@ -6,6 +6,7 @@
 #include "irc/keepalive.h"
 #include "irc/readthread.h"
 #include "irc/tcptransport.h"
+#include "irc/writewatch.h"
 
 namespace irc {
 
@@ -73,6 +74,7 @@ TIdIRC::~TIdIRC() {
     if (IsConnected())
         CloseConnection(true);
     keepAlive_.reset();
+    writeWatch_.reset();
     // A reader that is still ending (the server closed, or a line was too long) must not come
     // back to this object; hand-overs still queued see alive cleared and do nothing.
     if (readerThread_)

@@ -1,6 +1,8 @@
 // TIdIRC, the IRC client component: settings, connection state, the user and channel tables,
 // the reader thread and the dispatch of received lines into events. Everything here runs on the
-// main thread except the reader, which only reads lines and hands each one over.
+// main thread except the reader, which only reads lines (and sends on what the connection could
+// not send at once) and hands each line over, and the opening of a connection, which runs on a
+// thread of its own while the main thread waits with its event loop running.
 //
 // Where TIdIRC's members are defined:
 //   idirc.cpp        construction with its seams (clock, send pace), the published settings,
@@ -13,13 +15,15 @@
 //   ctcp.cpp         CTCP queries and replies, DCC offers
 //   modes.cpp        mode strings applied to a channel or to our own modes
 // Parts with a class of their own: the reader (readthread.cpp), the outgoing queue
-// (sendqueue.cpp), the keep-alive clock (keepalive.cpp), the tables (users.cpp, channels.cpp),
+// (sendqueue.cpp), the keep-alive clock (keepalive.cpp), the watch over writes the server does
+// not take (writewatch.cpp), the tables (users.cpp, channels.cpp),
 // the wire encoding around the connection (wireencoding.cpp); the split of a received line into a
 // value (parsedline.cpp).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,10 +78,17 @@ class TIdIRCReplies : public TPersistent {
     void Assign(const TPersistent& source) override;
 };
 
+// Raised by ConnectToServer when CloseConnection called the try off while it was connecting.
+class ConnectCalledOff : public platform::Error {
+  public:
+    ConnectCalledOff() : platform::Error("The connection try was called off.") {}
+};
+
 class Transport;  // irc/transport.h: the TCP connection seam
 class HandOver;   // irc/handover.h: runs an operation on the main thread while the caller waits
 class TIdIRCReadThread;
 class KeepAlive;
+class WriteWatch;
 struct ClientLink;
 
 // The slots of Tokens: the prefix, the command, and the parameters P1 to P28.
@@ -108,6 +119,13 @@ class TIdIRC {
     // Drops the lines waiting in one lane of the outgoing queue (see SendPrivMsg); returns how
     // many.
     std::size_t DropQueuedLinesOf(const std::string& Lane);
+
+    // How the calling thread waits while a connection opens (the name lookup, the connect and the
+    // TLS handshake run on a thread of their own meanwhile): wait(done) returns once done() holds,
+    // and whatever it runs meanwhile may call the try off with CloseConnection(true). Without
+    // one, the connection opens on the calling thread.
+    using OpenWait = std::function<void(const std::function<bool()>& done)>;
+    void SetOpenWait(OpenWait wait) { openWait_ = std::move(wait); }
 
     // ---- published settings (see the setters for their assignment rules)
     std::string Nick() const;  // CurrentNick while connected, else the stored value
@@ -233,6 +251,10 @@ class TIdIRC {
     void ReaderEnded(const TIdIRCReadThread* reader, const std::string& reason);
     // The keep-alive's side: watching starts when a connection opens and ends with it.
     void StartKeepAlive();
+    // Opens the connection (and finds the local address when none is bound) on a thread of its
+    // own while openWait_ waits; raises what the open raised, ConnectCalledOff when it was called
+    // off. A failed look-up of the local address is left in localAddressError.
+    std::string OpenConnection(std::exception_ptr& localAddressError);
     void SendKeepAlivePing();
     // Closes a connection found dead and tells the owner (note first, then the loss).
     void GiveUpConnection(const std::string& note);
@@ -258,7 +280,11 @@ class TIdIRC {
     TIdIRCEncoding wireEncoding_ = enUTF8;            // the current connection's encoding
     std::shared_ptr<TIdIRCReadThread> readerThread_;  // ReaderThread: the running reader
     std::unique_ptr<KeepAlive> keepAlive_;            // while a connection is open
-    std::unique_ptr<SendQueue> sendQueue_;            // paced lines waiting for their turn
+    std::unique_ptr<WriteWatch> writeWatch_;          // while a connection is open
+    OpenWait openWait_;
+    bool opening_ = false;                  // ConnectToServer waits for the connection to open
+    bool openCalledOff_ = false;            // and CloseConnection called that off
+    std::unique_ptr<SendQueue> sendQueue_;  // paced lines waiting for their turn
     // Lines a full queue dropped, told to the operator once a minute.
     std::unique_ptr<ThrottledNotes> droppedNotes_;
     void MakeNotes();

@@ -2,6 +2,7 @@
 #include "irc/socketcalls.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <limits>
 
 namespace irc {
@@ -18,13 +19,30 @@ int RemainingMs(Deadline deadline) {
                                                   : std::numeric_limits<int>::max();
 }
 
-int WaitUntilReady(const SocketCalls& calls, int fd, short events, Deadline deadline) {
-    pollfd entry{fd, events, 0};
+int WaitUntilReady(const SocketCalls& calls, int fd, short events, Deadline deadline,
+                   const WaitBreak* interrupt) {
+    const bool breakable = interrupt != nullptr && interrupt->wakeFd >= 0;
     for (;;) {
-        const int ready = calls.poll(&entry, 1, RemainingMs(deadline));
+        if (breakable && interrupt->stop && interrupt->stop()) {
+            errno = ECANCELED;
+            return -1;
+        }
+        pollfd entries[2] = {{fd, events, 0}, {breakable ? interrupt->wakeFd : -1, POLLIN, 0}};
+        const int ready = calls.poll(entries, breakable ? 2 : 1, RemainingMs(deadline));
         if (ready < 0 && errno == EINTR)
             continue;
-        return ready;
+        if (ready > 0 && breakable && (entries[1].revents & POLLIN) != 0) {
+            DrainWakeUps(interrupt->wakeFd);
+            if (entries[0].revents == 0)
+                continue;  // the stop is looked at before the next wait
+        }
+        return ready > 0 ? 1 : ready;
+    }
+}
+
+void DrainWakeUps(int wakeFd) {
+    std::uint64_t count = 0;
+    while (::read(wakeFd, &count, sizeof count) > 0) {
     }
 }
 

@@ -26,9 +26,6 @@ struct SocketCalls {
     std::function<int(int fd, int level, int name, void* value, socklen_t* length)> getsockopt =
         ::getsockopt;
     std::function<int(int fd, sockaddr* address, socklen_t* length)> getsockname = ::getsockname;
-    // The file status flags only (F_GETFL, F_SETFL), so the argument is always an int.
-    std::function<int(int fd, int command, int argument)> fcntl =
-        [](int fd, int command, int argument) { return ::fcntl(fd, command, argument); };
     std::function<ssize_t(int fd, void* buffer, std::size_t size, int flags)> recv = ::recv;
     std::function<ssize_t(int fd, const void* data, std::size_t size, int flags)> send = ::send;
     std::function<int(int fd, int how)> shutdown = ::shutdown;
@@ -49,8 +46,21 @@ inline constexpr Deadline kNoDeadline = Deadline::max();
 // passed, -1 (wait for ever) for kNoDeadline.
 int RemainingMs(Deadline deadline);
 
+// What may end a wait before its socket is ready: another thread makes wakeFd (an eventfd)
+// readable, and the wait ends when stop() then holds. The wake-up is not a call of the
+// connection, so it does not go through the seam.
+struct WaitBreak {
+    int wakeFd = -1;
+    std::function<bool()> stop;
+};
+
 // Waits until fd is ready for events or the deadline has passed: 1 ready, 0 time is up, -1 with
-// errno set. An interrupted wait goes on to the same deadline.
-int WaitUntilReady(const SocketCalls& calls, int fd, short events, Deadline deadline);
+// errno set (ECANCELED when the break's stop() held). An interrupted wait goes on to the same
+// deadline.
+int WaitUntilReady(const SocketCalls& calls, int fd, short events, Deadline deadline,
+                   const WaitBreak* interrupt = nullptr);
+
+// Takes the wake-ups off an eventfd.
+void DrainWakeUps(int wakeFd);
 
 }  // namespace irc

@@ -1,12 +1,14 @@
 // TCP connection over POSIX sockets. Host lookup and connect share one time limit: the lookup
-// runs on a helper thread that is left behind when the limit passes (the system call cannot be
-// interrupted), and the connect is non-blocking with poll. After that a plain socket is
-// blocking; a TLS socket stays non-blocking, so that the session's lock is never held while a
-// thread waits for the network.
+// runs on a helper thread that is left behind when the limit passes or the open is called off
+// (the system call cannot be interrupted), and the connect is non-blocking with poll. The socket
+// stays non-blocking for good: a write takes what the socket takes and leaves the rest in the
+// backlog; the reading thread waits for input and, while there is a backlog, for room to send it,
+// so no thread ever waits inside a write and the TLS session's lock is never held over a wait.
 #include "irc/tcptransport.h"
 
 #include <arpa/inet.h>
 
+#include <sys/eventfd.h>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -41,7 +43,7 @@ using AddrInfoPtr = std::unique_ptr<addrinfo, std::function<void(addrinfo*)>>;
 // helper thread, which frees its own result when nobody waits for it any more. The thread keeps
 // its own copies of the lookup calls, as it may outlive the connection.
 AddrInfoPtr Resolve(const SocketCalls& calls, const std::string& host, const char* service,
-                    int family, int flags, Deadline deadline) {
+                    int family, int flags, Deadline deadline, const WaitBreak& interrupt) {
     addrinfo hints{};
     hints.ai_family = family;
     hints.ai_socktype = SOCK_STREAM;
@@ -84,10 +86,16 @@ AddrInfoPtr Resolve(const SocketCalls& calls, const std::string& host, const cha
         lookup->done.notify_all();
     }).detach();
 
+    // The open may be called off meanwhile; a look every so often is soon enough for that.
+    constexpr auto kCancelCheck = std::chrono::milliseconds(50);
     std::unique_lock lock(lookup->mutex);
-    if (!lookup->done.wait_until(lock, deadline, [&] { return lookup->finished; })) {
-        lookup->abandoned = true;
-        throw ErrnoError(ETIMEDOUT);
+    while (!lookup->finished) {
+        const bool cancelled = interrupt.stop && interrupt.stop();
+        if (cancelled || Clock::now() >= deadline) {
+            lookup->abandoned = true;
+            throw ErrnoError(cancelled ? ECANCELED : ETIMEDOUT);
+        }
+        lookup->done.wait_until(lock, std::min(deadline, Clock::now() + kCancelCheck));
     }
     if (lookup->rc != 0)
         throw LookupError(lookup->rc, lookup->savedErrno);
@@ -115,12 +123,13 @@ class SocketFd {
 };
 
 // Connects fd (non-blocking) before the deadline; returns 0 or the error code.
-int ConnectBefore(const SocketCalls& calls, int fd, const addrinfo* address, Deadline deadline) {
+int ConnectBefore(const SocketCalls& calls, int fd, const addrinfo* address, Deadline deadline,
+                  const WaitBreak& interrupt) {
     if (calls.connect(fd, address->ai_addr, address->ai_addrlen) == 0)
         return 0;
     if (errno != EINPROGRESS && errno != EINTR)
         return errno;
-    const int ready = WaitUntilReady(calls, fd, POLLOUT, deadline);
+    const int ready = WaitUntilReady(calls, fd, POLLOUT, deadline, &interrupt);
     if (ready < 0)
         return errno;
     if (ready == 0)
@@ -137,13 +146,6 @@ int ConnectBefore(const SocketCalls& calls, int fd, const addrinfo* address, Dea
 bool LooksLikeTls(const char* data, ssize_t size) {
     return size >= 3 && (data[0] == 0x15 || data[0] == 0x16) && data[1] == 0x03 &&
            static_cast<unsigned char>(data[2]) <= 0x04;
-}
-
-int SetBlocking(const SocketCalls& calls, int fd) {
-    const int flags = calls.fcntl(fd, F_GETFL, 0);
-    if (flags < 0 || calls.fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0)
-        return errno;
-    return 0;
 }
 
 }  // namespace
@@ -175,7 +177,11 @@ TcpTransport::TcpTransport(int connectTimeoutMs, TlsOptions tls, SocketCalls cal
     : connectTimeoutMs_(connectTimeoutMs),
       tlsOptions_(std::move(tls)),
       calls_(std::move(calls)),
-      recvBuffer_(new char[RecvBufferSize]) {}
+      wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      recvBuffer_(new char[RecvBufferSize]) {
+    if (wakeFd_ < 0)
+        throw ErrnoError(errno);
+}
 
 TcpTransport::~TcpTransport() {
     std::lock_guard lock(mutex_);
@@ -184,10 +190,24 @@ TcpTransport::~TcpTransport() {
             calls_.shutdown(fd_, SHUT_RDWR);
         calls_.close(fd_);
     }
+    ::close(wakeFd_);
+}
+
+void TcpTransport::Wake() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
 }
 
 void TcpTransport::Open(const std::string& host, int port, const std::string& boundIp) {
-    Close();
+    closedByOwner_ = true;
+    CloseSocket();
+    // A close from another thread calls this open off at its next wait; the call-off is used up
+    // by this open, however it ends.
+    struct CancelConsumed {
+        std::atomic<bool>& cancel;
+        ~CancelConsumed() { cancel = false; }
+    } consumed{cancelOpen_};
+    const WaitBreak interrupt{wakeFd_, [this] { return cancelOpen_.load(); }};
     {
         // A transport is opened by one thread while no other uses it; the previous socket is
         // gone once nobody is inside a call on it.
@@ -200,6 +220,12 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
         tls_.reset();
     }
     buffer_.Clear();
+    {
+        std::lock_guard lock(writeMutex_);
+        unsent_.clear();
+        taken_ = 0;
+        writeWants_ = POLLOUT;
+    }
     peerClosed_ = false;
     receivedAny_ = false;
     host_ = host;
@@ -209,10 +235,10 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
     AddrInfoPtr local;
     int family = AF_UNSPEC;
     if (!boundIp.empty()) {
-        local = Resolve(calls_, boundIp, nullptr, AF_UNSPEC, AI_PASSIVE, deadline);
+        local = Resolve(calls_, boundIp, nullptr, AF_UNSPEC, AI_PASSIVE, deadline, interrupt);
         family = local->ai_family;
     }
-    AddrInfoPtr targets = Resolve(calls_, host, service.c_str(), family, 0, deadline);
+    AddrInfoPtr targets = Resolve(calls_, host, service.c_str(), family, 0, deadline, interrupt);
 
     int lastError = EHOSTUNREACH;
     for (const addrinfo* target = targets.get(); target != nullptr; target = target->ai_next) {
@@ -228,20 +254,20 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
         if (local && calls_.bind(fd.get(), local->ai_addr, local->ai_addrlen) != 0)
             error = errno;
         if (error == 0)
-            error = ConnectBefore(calls_, fd.get(), target, deadline);
-        if (error == 0 && !tlsOptions_.enabled)
-            error = SetBlocking(calls_, fd.get());
+            error = ConnectBefore(calls_, fd.get(), target, deadline, interrupt);
         if (error != 0) {
             lastError = error;
-            if (error == ETIMEDOUT)
+            if (error == ETIMEDOUT || error == ECANCELED)
                 break;  // the time limit covers all addresses together
             continue;
         }
         // Never plain text instead: a failed handshake fails the open.
         std::shared_ptr<TlsSession> tls;
         if (tlsOptions_.enabled)
-            tls = TlsSession::Connect(calls_, fd.get(), host, tlsOptions_, deadline);
+            tls = TlsSession::Connect(calls_, fd.get(), host, tlsOptions_, deadline, &interrupt);
         std::lock_guard lock(mutex_);
+        if (cancelOpen_)
+            throw ErrnoError(ECANCELED);
         fd_ = fd.Release();
         tls_ = std::move(tls);
         open_ = true;
@@ -288,6 +314,12 @@ void TcpTransport::CloseSocket() {
 
 void TcpTransport::Close() {
     closedByOwner_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_)
+            cancelOpen_ = true;
+    }
+    Wake();
     CloseSocket();
 }
 
@@ -297,33 +329,84 @@ bool TcpTransport::Connected() const {
 }
 
 void TcpTransport::WriteLine(const std::string& line) {
-    std::string data;
-    data.reserve(line.size() + 2);
-    data.append(line).append("\r\n");
     const FdUse use(*this);
     if (use.fd() < 0)
         throw ErrnoError(ENOTCONN);
-    if (use.tls()) {
-        use.tls()->Write(use.fd(), data);
-        return;
+    bool left = false;
+    {
+        std::lock_guard lock(writeMutex_);
+        unsent_.append(line).append("\r\n");
+        FlushLocked(use);
+        left = !unsent_.empty();
     }
-    // send may take less than all of it, or be interrupted before it took anything.
-    std::size_t sent = 0;
-    while (sent < data.size()) {
-        const ssize_t n =
-            calls_.send(use.fd(), data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-        if (n < 0) {
-            const int error = errno;
-            if (error == EINTR)
-                continue;
-            throw ErrnoError(error);
+    if (left)
+        Wake();  // the reading thread sends the rest when the socket has room
+}
+
+WriteBacklog TcpTransport::Backlog() const {
+    std::lock_guard lock(writeMutex_);
+    return {unsent_.size(), taken_};
+}
+
+void TcpTransport::FlushLocked(const FdUse& use) {
+    while (!unsent_.empty()) {
+        std::size_t took = 0;
+        if (use.tls()) {
+            took = use.tls()->WriteSome(unsent_, writeWants_);
+        } else {
+            // send may take less than all of it, or be interrupted before it took anything.
+            const ssize_t n =
+                calls_.send(use.fd(), unsent_.data(), unsent_.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0) {
+                const int error = errno;
+                if (error == EINTR)
+                    continue;
+                if (error != EAGAIN && error != EWOULDBLOCK)
+                    throw ErrnoError(error);
+                writeWants_ = POLLOUT;
+            } else {
+                took = static_cast<std::size_t>(n);
+            }
         }
-        sent += static_cast<std::size_t>(n);
+        if (took == 0)
+            return;
+        unsent_.erase(0, took);
+        taken_ += took;
     }
+}
+
+bool TcpTransport::WaitForSocket(const FdUse& use, short readEvents, Deadline deadline) {
+    short events = readEvents;
+    {
+        std::lock_guard lock(writeMutex_);
+        if (!unsent_.empty())
+            events |= writeWants_;
+    }
+    pollfd entries[2] = {{use.fd(), events, 0}, {wakeFd_, POLLIN, 0}};
+    const int ready = calls_.poll(entries, 2, RemainingMs(deadline));
+    if (ready == 0)
+        return false;
+    if (ready < 0) {
+        const int error = errno;
+        if (error == EINTR)
+            return true;
+        throw ErrnoError(error);
+    }
+    if ((entries[1].revents & POLLIN) != 0)
+        DrainWakeUps(wakeFd_);
+    return true;
 }
 
 std::string TcpTransport::ReadLine(const ReadSettings& settings) {
     std::string line;
+    // The time limit counts afresh whenever data arrives: a read still getting data has not
+    // timed out.
+    const auto limit = [&settings] {
+        return settings.readTimeoutMs > 0
+                   ? Clock::now() + std::chrono::milliseconds(settings.readTimeoutMs)
+                   : kNoDeadline;
+    };
+    Deadline deadline = limit();
     for (;;) {
         if (closedByOwner_)
             throw ErrnoError(ENOTCONN);
@@ -341,23 +424,26 @@ std::string TcpTransport::ReadLine(const ReadSettings& settings) {
             if (use.fd() < 0)
                 throw ErrnoError(ENOTCONN);
             tls = use.tls() != nullptr;
-            // A TLS session may hold decrypted data the socket no longer shows; it waits itself.
-            if (settings.readTimeoutMs > 0 && !tls) {
-                pollfd entry{use.fd(), POLLIN, 0};
-                const int ready = calls_.poll(&entry, 1, settings.readTimeoutMs);
-                if (ready == 0)
-                    return std::string();
-                if (ready < 0 && errno == EINTR)
-                    continue;
-            }
+            // Read first: a TLS session may hold decrypted data the socket no longer shows.
+            short wants = POLLIN;
             if (tls) {
-                n = use.tls()->Read(use.fd(), recvBuffer_.get(), RecvBufferSize,
-                                    settings.readTimeoutMs, error);
-                if (n < 0 && error == EAGAIN)
-                    return std::string();
+                n = use.tls()->ReadSome(recvBuffer_.get(), RecvBufferSize, error, wants);
             } else {
                 n = calls_.recv(use.fd(), recvBuffer_.get(), RecvBufferSize, 0);
                 error = errno;
+            }
+            if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+                // Nothing to read: the backlog goes out while the thread is here anyway.
+                try {
+                    std::lock_guard lock(writeMutex_);
+                    FlushLocked(use);
+                } catch (const SocketError&) {
+                    CloseSocket();
+                    throw;
+                }
+                if (!WaitForSocket(use, wants, deadline))
+                    return std::string();
+                continue;
             }
         }
         if (n > 0 && !receivedAny_ && !tls && LooksLikeTls(recvBuffer_.get(), n)) {
@@ -367,6 +453,7 @@ std::string TcpTransport::ReadLine(const ReadSettings& settings) {
         }
         if (n > 0) {
             receivedAny_ = true;
+            deadline = limit();
             buffer_.Append(std::string_view(recvBuffer_.get(), static_cast<std::size_t>(n)));
         } else if (n < 0 && error == EINTR) {
             continue;
@@ -402,7 +489,8 @@ std::string TcpTransport::LocalAddress() {
         if (calls_.gethostname(name, sizeof name - 1) != 0)
             throw ErrnoError(errno);
         const auto deadline = Clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
-        AddrInfoPtr found = Resolve(calls_, name, nullptr, AF_INET, 0, deadline);
+        const WaitBreak interrupt{wakeFd_, [this] { return closedByOwner_.load(); }};
+        AddrInfoPtr found = Resolve(calls_, name, nullptr, AF_INET, 0, deadline, interrupt);
         for (const addrinfo* entry = found.get(); entry != nullptr; entry = entry->ai_next) {
             if (entry->ai_family != AF_INET)
                 continue;

@@ -1,7 +1,10 @@
-// The production connection: a TCP client over POSIX sockets with a line-reading receive buffer.
+// The production connection: a TCP client over POSIX sockets with a line-reading receive buffer
+// and an outgoing backlog. The socket never blocks: what the network does not take at once waits
+// in the backlog, and the reading thread sends it on when the socket is ready again.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +32,7 @@ class TcpTransport : public Transport {
     void Open(const std::string& host, int port, const std::string& boundIp) override;
     void Close() override;
     void WriteLine(const std::string& line) override;
+    WriteBacklog Backlog() const override;
     std::string ReadLine(const ReadSettings& settings) override;
     void CheckForDisconnect() override;
     bool Connected() const override;
@@ -43,6 +47,14 @@ class TcpTransport : public Transport {
     int AcquireFd(std::shared_ptr<TlsSession>& tls);
     void ReleaseFd();
     void CloseSocket();
+    // Sends what the backlog holds until the socket takes no more; with writeMutex_ held.
+    // Raises the failure of the connection.
+    void FlushLocked(const FdUse& use);
+    // Wakes the reading thread from its wait (new backlog, a close while opening).
+    void Wake();
+    // The reading thread's wait for input, for the backlog to go out or for a wake-up: false
+    // when the read time limit has passed.
+    bool WaitForSocket(const FdUse& use, short readEvents, Deadline deadline);
     // The address of our end of the connection, or empty.
     std::string SocketAddress();
 
@@ -56,6 +68,15 @@ class TcpTransport : public Transport {
     int inUse_ = 0;
     bool closeDeferred_ = false;
     std::atomic<bool> closedByOwner_{false};
+    // A close while no connection is open ends the open under way (or the next one) early.
+    std::atomic<bool> cancelOpen_{false};
+    int wakeFd_ = -1;  // an eventfd
+
+    // The outgoing backlog, written by the writer and sent on by either thread.
+    mutable std::mutex writeMutex_;
+    std::string unsent_;
+    std::uint64_t taken_ = 0;
+    short writeWants_ = POLLOUT;  // what the socket must be ready for before the next try
 
     std::string host_;  // as given to Open, for messages
 

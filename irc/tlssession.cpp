@@ -78,8 +78,10 @@ bool IsAddress(const std::string& host) {
 }
 
 // Waits until fd is ready for what OpenSSL asked for: 1 ready, 0 time is up, -1 with errno.
-int WaitFor(const SocketCalls& calls, int fd, int sslError, Deadline deadline) {
-    return WaitUntilReady(calls, fd, sslError == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN, deadline);
+int WaitFor(const SocketCalls& calls, int fd, int sslError, Deadline deadline,
+            const WaitBreak* interrupt) {
+    return WaitUntilReady(calls, fd, sslError == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN, deadline,
+                          interrupt);
 }
 
 SocketError HandshakeFailure(const std::string& host, const std::string& reason) {
@@ -116,14 +118,13 @@ void PrepareVerification(TlsSession::Handles& handles, const std::string& host,
 
 }  // namespace
 
-TlsSession::TlsSession(const SocketCalls& calls, std::unique_ptr<Handles> handles)
-    : calls_(calls), handles_(std::move(handles)) {}
+TlsSession::TlsSession(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
 
 TlsSession::~TlsSession() = default;
 
 std::unique_ptr<TlsSession> TlsSession::Connect(const SocketCalls& calls, int fd,
                                                 const std::string& host, const TlsOptions& options,
-                                                Deadline deadline) {
+                                                Deadline deadline, const WaitBreak* interrupt) {
     ERR_clear_error();
     auto handles = std::make_unique<Handles>();
     handles->context = SSL_CTX_new(TLS_client_method());
@@ -133,6 +134,10 @@ std::unique_ptr<TlsSession> TlsSession::Connect(const SocketCalls& calls, int fd
     // A server that closes without the TLS goodbye has still closed the connection; the line
     // rules decide what happens to a last piece without line end.
     SSL_CTX_set_options(handles->context, SSL_OP_NO_RENEGOTIATION | SSL_OP_IGNORE_UNEXPECTED_EOF);
+    // The transport offers its whole backlog, which may have grown (and moved) since a write
+    // that had to wait; a record that went out is taken even when the rest of it must wait.
+    SSL_CTX_set_mode(handles->context,
+                     SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
     handles->ssl = SSL_new(handles->context);
     if (handles->ssl == nullptr || SSL_set_fd(handles->ssl, fd) != 1)
         throw HandshakeFailure(host, OpenSslReason());
@@ -150,7 +155,7 @@ std::unique_ptr<TlsSession> TlsSession::Connect(const SocketCalls& calls, int fd
         const int sslError = SSL_get_error(handles->ssl, rc);
         const int savedErrno = errno;
         if (sslError == SSL_ERROR_WANT_READ || sslError == SSL_ERROR_WANT_WRITE) {
-            const int ready = WaitFor(calls, fd, sslError, deadline);
+            const int ready = WaitFor(calls, fd, sslError, deadline, interrupt);
             if (ready == 0)
                 throw HandshakeFailure(host, std::strerror(ETIMEDOUT));
             if (ready < 0)
@@ -166,57 +171,42 @@ std::unique_ptr<TlsSession> TlsSession::Connect(const SocketCalls& calls, int fd
                                                          : "the server closed the connection");
         throw HandshakeFailure(host, OpenSslReason());
     }
-    return std::unique_ptr<TlsSession>(new TlsSession(calls, std::move(handles)));
+    return std::unique_ptr<TlsSession>(new TlsSession(std::move(handles)));
 }
 
-long TlsSession::Read(int fd, char* buffer, std::size_t size, int timeoutMs, int& error) {
-    for (;;) {
-        int sslError = SSL_ERROR_NONE;
-        int savedErrno = 0;
-        {
-            std::lock_guard lock(mutex_);
-            ERR_clear_error();
-            std::size_t got = 0;
-            const int rc = SSL_read_ex(handles_->ssl, buffer, size, &got);
-            if (rc == 1)
-                return static_cast<long>(got);
-            sslError = SSL_get_error(handles_->ssl, rc);
-            savedErrno = errno;
-        }
-        switch (sslError) {
-            case SSL_ERROR_WANT_READ:
-            case SSL_ERROR_WANT_WRITE: {
-                // The time limit counts afresh at every wait: OpenSSL asks again after each
-                // piece of a record, and a read that is still getting data has not timed out.
-                const Deadline deadline = timeoutMs > 0 ? std::chrono::steady_clock::now() +
-                                                              std::chrono::milliseconds(timeoutMs)
-                                                        : kNoDeadline;
-                const int ready = WaitFor(calls_, fd, sslError, deadline);
-                if (ready == 0) {
-                    error = EAGAIN;
-                    return -1;
-                }
-                if (ready < 0) {
-                    error = errno;
-                    return -1;
-                }
-                continue;
-            }
-            case SSL_ERROR_ZERO_RETURN:
+long TlsSession::ReadSome(char* buffer, std::size_t size, int& error, short& wants) {
+    int sslError = SSL_ERROR_NONE;
+    int savedErrno = 0;
+    {
+        std::lock_guard lock(mutex_);
+        ERR_clear_error();
+        std::size_t got = 0;
+        const int rc = SSL_read_ex(handles_->ssl, buffer, size, &got);
+        if (rc == 1)
+            return static_cast<long>(got);
+        sslError = SSL_get_error(handles_->ssl, rc);
+        savedErrno = errno;
+    }
+    switch (sslError) {
+        case SSL_ERROR_WANT_READ:
+        case SSL_ERROR_WANT_WRITE:
+            wants = sslError == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN;
+            error = EAGAIN;
+            return -1;
+        case SSL_ERROR_ZERO_RETURN:
+            return 0;
+        case SSL_ERROR_SYSCALL:
+            if (savedErrno == 0)
                 return 0;
-            case SSL_ERROR_SYSCALL:
-                if (savedErrno == 0)
-                    return 0;
-                error = savedErrno;
-                return -1;
-            default:
-                error = EPROTO;
-                return -1;
-        }
+            error = savedErrno;
+            return -1;
+        default:
+            error = EPROTO;
+            return -1;
     }
 }
 
-void TlsSession::Write(int fd, std::string_view data) {
+std::size_t TlsSession::WriteSome(std::string_view data, short& wants) {
     const SigPipeBlock quiet;
     std::size_t sent = 0;
     while (sent < data.size()) {
@@ -238,9 +228,8 @@ void TlsSession::Write(int fd, std::string_view data) {
             reason = OpenSslReason();
         }
         if (sslError == SSL_ERROR_WANT_READ || sslError == SSL_ERROR_WANT_WRITE) {
-            if (WaitFor(calls_, fd, sslError, kNoDeadline) < 0)
-                throw SocketError(errno, std::strerror(errno));
-            continue;
+            wants = sslError == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN;
+            return sent;
         }
         if (sslError == SSL_ERROR_SYSCALL) {
             const int code = savedErrno != 0 ? savedErrno : EPIPE;
@@ -248,6 +237,7 @@ void TlsSession::Write(int fd, std::string_view data) {
         }
         throw SocketError(EPROTO, "TLS: " + reason);
     }
+    return sent;
 }
 
 std::string TlsSession::Protocol() const {

@@ -2,6 +2,8 @@
 // sockets); tests put a scripted transport or a loopback server behind the same interface.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,13 @@ struct ReadSettings {
     int readTimeoutMs = 0;
 };
 
+// What the connection has not handed to the network yet, and how much it has handed over in all:
+// a backlog whose count of bytes taken stands still is a server that reads nothing.
+struct WriteBacklog {
+    std::size_t unsent = 0;
+    std::uint64_t taken = 0;
+};
+
 // One connection. One thread may read while another writes; Close may come from either.
 class Transport {
   public:
@@ -39,10 +48,14 @@ class Transport {
     // Resolves host, binds to boundIp when it is not empty and connects. The lookup and the
     // connect together have a time limit. Every open starts with an empty receive buffer.
     virtual void Open(const std::string& host, int port, const std::string& boundIp) = 0;
-    // Closes the connection; a read blocked in another thread returns with an error.
+    // Closes the connection; a read blocked in another thread returns with an error. Called from
+    // another thread while Open runs, it ends the open early with a SocketError.
     virtual void Close() = 0;
-    // Writes the text and CR LF.
+    // Writes the text and CR LF, or keeps what the network does not take at once and sends it
+    // as soon as it can: a write never waits for the server. Raises when the connection failed.
     virtual void WriteLine(const std::string& line) = 0;
+    // The bytes written but not yet sent.
+    virtual WriteBacklog Backlog() const { return {}; }
     // The next line without its LF and one CR before it. When the server has closed the
     // connection, lines that arrived complete are still returned; then this closes its own side
     // and raises "Connection Closed Gracefully.". With a read time limit, a read that times out

@@ -45,6 +45,7 @@ class EncodingTransport : public Transport {
     }
     void Close() override { wire_->Close(); }
     void WriteLine(const std::string& line) override;
+    WriteBacklog Backlog() const override { return wire_->Backlog(); }
     std::string ReadLine(const ReadSettings& settings) override;
     void CheckForDisconnect() override { wire_->CheckForDisconnect(); }
     bool Connected() const override { return wire_->Connected(); }

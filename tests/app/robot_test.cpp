@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "platform/textfile.h"
 #include "profiles/profilefile.h"
 #include "tests/app/windowtesting.h"
+#include "tests/support/faketransport.h"
 #include "tests/support/loopbackserver.h"
 #include "tests/support/manualclock.h"
 #include "tests/support/processevents.h"
@@ -26,6 +31,7 @@ namespace {
 
 using profiles::Setting;
 using testsupport::ProcessEventsUntil;
+using namespace std::chrono_literals;
 
 // Everything the core tells its front end, in order, as readable entries.
 class RecordingFrontEnd : public app::RobotFrontEnd {
@@ -324,6 +330,57 @@ TEST_F(RobotTest, close_request_gives_up_on_a_silent_server_after_its_patience) 
     EXPECT_GE(ServerLinesEqualTo("QUIT :Client Quit"), 2);
 }
 
+// The server accepts and never answers the TLS greeting: the try waits in the handshake while the
+// event loop runs, and the operator's Offline or close comes through it and ends the try at once.
+TEST_F(RobotTest, offline_and_the_close_request_call_off_a_tls_try_that_gets_no_answer) {
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* name;
+        void (*stop)(app::Robot&);
+    };
+    const Case cases[] = {
+        {"Offline", [](app::Robot& r) { r.GoOffline(); }},
+        {"the close request", [](app::Robot& r) { r.CloseRequest(); }},
+    };
+    Write(Setting::TLS, "TRUE");
+    Write(Setting::TLSVerify, "FALSE");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frontEnd.reports.clear();
+        const int accepted = server.ClientCount();
+        std::optional<Clock::time_point> seen;
+        std::optional<Clock::time_point> asked;
+        QTimer operatorAct;
+        operatorAct.setInterval(10);
+        QObject::connect(&operatorAct, &QTimer::timeout, [&] {
+            if (asked || server.ClientCount() == accepted)
+                return;
+            if (!seen)
+                seen = Clock::now();
+            if (Clock::now() - *seen < 200ms)
+                return;  // well inside the handshake's wait by now
+            asked = Clock::now();
+            c.stop(robot);
+        });
+        operatorAct.start();
+        robot.GoOnline();  // returns when the try has been called off; nothing is raised
+        const Clock::time_point ended = Clock::now();
+        operatorAct.stop();
+        ASSERT_TRUE(asked.has_value()) << "the event loop did not run during the try";
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - *asked);
+        std::cout << "[ measured ] " << c.name << " ended the TLS try in " << took.count()
+                  << " ms\n";
+        EXPECT_LT(took, 1s);
+        EXPECT_FALSE(robot.IRCClient.IsConnected());
+        EXPECT_EQ(robot.IRCClient.State(), irc::stDisconnected);
+        EXPECT_FALSE(robot.Reconnecting());
+        EXPECT_TRUE(server.WaitForClientClosed());
+        // A try the operator called off failed nothing: no error note for the error box.
+        EXPECT_TRUE(std::none_of(frontEnd.reports.begin(), frontEnd.reports.end(),
+                                 [](const std::string& r) { return r.rfind("note ", 0) == 0; }));
+    }
+}
+
 TEST_F(RobotTest, answers_still_typing_are_given_up_once_when_the_connection_ends_or_is_ended) {
     struct Case {
         const char* name;
@@ -445,6 +502,56 @@ TEST_F(RobotOnManualTime, every_nick_refused_gives_the_try_up_and_reconnects_aft
     EXPECT_EQ(server.Lines().front(), "NICK bot7");
 }
 
+// A server that talks but reads nothing: the robot's lines wait in the connection, it goes on
+// reading and answering, and after 30 s without a byte taken it counts the connection as lost
+// and reconnects after the usual wait.
+TEST(RobotWrites, a_server_that_takes_no_data_is_given_up_after_30_s_and_reconnected) {
+    windowtesting::WorkFolder folder;
+    folder.WriteKnowledgeFiles();
+    testsupport::FakeNetwork network;
+    network.script.takesNoBytes = true;
+    testsupport::SettingsMap settings{
+        {Setting::NickName, "bot7"},
+        {Setting::Server, "127.0.0.1"},
+        {Setting::Port, "6667"},
+        {Setting::CommandChannel, "#robots"},
+    };
+    app::AppState state;
+    RecordingFrontEnd frontEnd;
+    app::Robot robot(state, frontEnd, settings, network.Factory());
+    robot.StartUp();
+    testsupport::ManualClock clock;
+    robot.IRCClient.SetClock(clock.Timers(), clock.Ticks());
+    robot.SetReconnectClock({clock.Timers(), clock.Ticks(), std::make_shared<MiddleDraw>()});
+
+    robot.GoOnline();
+    ASSERT_EQ(network.Count(), 1);
+    const auto first = network.Last();
+    EXPECT_EQ(first->Unsent().size(), 2u);  // NICK and USER wait
+    clock.Advance(10'000);
+    first->FeedLine(":irc.test NOTICE bot7 :still talking");
+    first->FeedLine("PING :irc.test");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return first->Unsent().back() == "PONG :irc.test"; }));
+    EXPECT_TRUE(frontEnd.HasMemoStartingWith("bot7 :still talking"));
+
+    clock.Advance(19'999);
+    EXPECT_TRUE(robot.IRCClient.IsConnected());
+    const std::size_t before = frontEnd.reports.size();
+    clock.Advance(1);
+    EXPECT_FALSE(robot.IRCClient.IsConnected());
+    EXPECT_TRUE(first->ClosedByClient());
+    EXPECT_EQ(std::vector<std::string>(frontEnd.reports.begin() + static_cast<long>(before),
+                                       frontEnd.reports.end()),
+              (std::vector<std::string>{
+                  "memo *** The server took no data for 30 s", "buttons online=off offline=on",
+                  "memo *** Reconnecting in 2 s (try 1)", "status Reconnecting in 2 s (try 1)"}));
+    clock.Advance(2'000);
+    ASSERT_EQ(network.Count(), 2);
+    ASSERT_FALSE(network.Last()->Unsent().empty());
+    EXPECT_EQ(network.Last()->Unsent().front(), "NICK bot7");
+    EXPECT_TRUE(frontEnd.HasMemoStartingWith("*** Reconnected to 127.0.0.1 port 6667 (try 1)"));
+}
+
 TEST_F(RobotOnManualTime, a_failed_online_shows_its_error_and_is_not_retried) {
     int closedPort = 0;
     {
@@ -457,6 +564,48 @@ TEST_F(RobotOnManualTime, a_failed_online_shows_its_error_and_is_not_retried) {
     ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(20));
     EXPECT_FALSE(robot.Reconnecting());
     EXPECT_FALSE(frontEnd.HasMemoStartingWith("*** Reconnecting"));
+    EXPECT_EQ(clock.Pending(), 0u);
+}
+
+// A reconnect try that hangs in a TLS handshake the server never answers: Offline comes through
+// the event loop that runs meanwhile and ends the try and the reconnecting, and nothing is
+// reported as failed.
+TEST_F(RobotOnManualTime, offline_calls_off_a_reconnect_try_that_hangs) {
+    robot.GoOnline();
+    ASSERT_TRUE(server.WaitForLines(2));
+    Write(Setting::TLS, "TRUE");  // read anew by the try
+    Write(Setting::TLSVerify, "FALSE");
+    server.CloseClient();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Reconnecting(); }));
+    const std::size_t before = frontEnd.reports.size();
+    std::optional<std::chrono::steady_clock::time_point> seen;
+    bool asked = false;
+    QTimer operatorAct;
+    operatorAct.setInterval(10);
+    QObject::connect(&operatorAct, &QTimer::timeout, [&] {
+        if (asked || server.ClientCount() < 2)
+            return;
+        if (!seen)
+            seen = std::chrono::steady_clock::now();
+        if (std::chrono::steady_clock::now() - *seen < 200ms)
+            return;
+        asked = true;
+        robot.GoOffline();
+    });
+    operatorAct.start();
+    clock.Advance(2'000);  // the try begins and waits in the handshake until Offline
+    operatorAct.stop();
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(robot.Reconnecting());
+    EXPECT_FALSE(robot.IRCClient.IsConnected());
+    const auto reports = ReportsFrom(before);
+    EXPECT_NE(std::find(reports.begin(), reports.end(), "memo *** Reconnecting stopped"),
+              reports.end());
+    EXPECT_TRUE(std::none_of(reports.begin(), reports.end(), [](const std::string& r) {
+        return r.find("failed") != std::string::npos || r.rfind("note ", 0) == 0;
+    }));
+    clock.Advance(3'600'000);
+    EXPECT_EQ(server.ClientCount(), 2);
     EXPECT_EQ(clock.Pending(), 0u);
 }
 

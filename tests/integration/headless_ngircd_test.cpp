@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <regex>
 #include <thread>
 
@@ -201,6 +203,56 @@ TEST(Headless, goes_online_joins_answers_logs_and_a_termination_signal_quits_wit
         EXPECT_EQ(robot.WaitForExit(10s), std::optional<int>(0)) << robot.Err();
         EXPECT_EQ(robot.Err(), "");
     }
+}
+
+// A server that accepts and never answers the TLS greeting: the robot waits in the handshake, and a
+// termination signal still ends it at once, with nothing failed.
+TEST(Headless, a_termination_signal_ends_a_tls_try_that_gets_no_answer_within_a_second) {
+    using Clock = std::chrono::steady_clock;
+    testsupport::LoopbackServer server;
+    RobotFolder folder(server.Port());
+    profiles::Profile profile(folder.Path(), "bot");
+    profile.Write(Setting::TLS, "TRUE");
+    profile.Write(Setting::TLSVerify, "FALSE");
+
+    testsupport::BackgroundProgram robot(PARLO_PROGRAM, {"--headless", "--profile", "bot"},
+                                         folder.Path(), kNoDisplay);
+    ASSERT_TRUE(robot.Started());
+    ASSERT_TRUE(server.WaitForClient(1, 15s)) << robot.Err();
+    std::this_thread::sleep_for(300ms);  // well inside the handshake's wait
+    ASSERT_TRUE(robot.Running()) << robot.Err();
+    const Clock::time_point asked = Clock::now();
+    robot.Signal(SIGTERM);
+    const std::optional<int> status = robot.WaitForExit(10s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+    std::cout << "[ measured ] SIGTERM during the TLS try ended the program in " << took.count()
+              << " ms\n";
+    EXPECT_EQ(status, std::optional<int>(0)) << robot.Err();
+    EXPECT_LT(took, 1s);
+    EXPECT_EQ(robot.Err(), "");
+}
+
+// The window program stopped by a service manager: the same quit and short wait as closing the
+// window, then the end, even with a server that never closes the connection.
+TEST(Windows, a_termination_signal_quits_the_server_and_ends_the_program) {
+    using Clock = std::chrono::steady_clock;
+    testsupport::LoopbackServer server;
+    RobotFolder folder(server.Port());
+    testsupport::BackgroundProgram robot(PARLO_PROGRAM, {"--profile", "bot", "--online"},
+                                         folder.Path(), {{"QT_QPA_PLATFORM", "offscreen"}});
+    ASSERT_TRUE(robot.Started());
+    ASSERT_TRUE(server.WaitForClient(1, 15s)) << robot.Err();
+    ASSERT_TRUE(server.WaitForLines(2, 15s)) << robot.Err();  // NICK and USER
+    const Clock::time_point asked = Clock::now();
+    robot.Signal(SIGTERM);
+    EXPECT_TRUE(server.WaitForLine([](const std::string& l) { return l == "QUIT :Client Quit"; }));
+    const std::optional<int> status = robot.WaitForExit(10s);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+    std::cout << "[ measured ] SIGTERM to the window program ended it in " << took.count()
+              << " ms\n";
+    EXPECT_EQ(status, std::optional<int>(0)) << robot.Err();
+    // The server never closed the connection: the close request's patience ran out.
+    EXPECT_LT(took, 5s);
 }
 
 }  // namespace

@@ -51,7 +51,6 @@ struct ScriptedSystem {
     std::deque<int> inputWaits;
     std::deque<int> recvErrors;
     std::deque<int> sendErrors;
-    std::deque<int> fcntlErrors;
     std::deque<int> getsocknameErrors;
     std::size_t sendAtMost = 0;  // non-zero: a send takes no more bytes than this
 
@@ -75,8 +74,7 @@ struct ScriptedSystem {
         std::lock_guard lock(lookupMutex_);
         return socketErrors.empty() && connectErrors.empty() && pollErrors.empty() &&
                inputWaits.empty() && recvErrors.empty() && sendErrors.empty() &&
-               fcntlErrors.empty() && getsocknameErrors.empty() && lookupFailures.empty() &&
-               gethostnameErrors.empty();
+               getsocknameErrors.empty() && lookupFailures.empty() && gethostnameErrors.empty();
     }
 
     // Waits until lookups have given at least `given` lists and every list given has been
@@ -113,9 +111,6 @@ struct ScriptedSystem {
                 return answer == 0 ? 0 : -1;
             }
             return Fail(pollErrors) ? -1 : ::poll(entries, count, timeoutMs);
-        };
-        calls.fcntl = [this](int fd, int command, int argument) {
-            return Fail(fcntlErrors) ? -1 : ::fcntl(fd, command, argument);
         };
         calls.getsockname = [this](int fd, sockaddr* address, socklen_t* length) {
             return Fail(getsocknameErrors) ? -1 : ::getsockname(fd, address, length);
@@ -203,12 +198,13 @@ TEST(TcpTransportSystemCalls, an_interrupted_call_is_made_again_and_the_lines_go
     struct Case {
         const char* name;
         std::deque<int> ScriptedSystem::*errors;
-        bool whileConnecting;  // scripted before Open, else after it
+        bool whileConnecting;             // scripted before Open, else after it
+        bool nothingToReadFirst = false;  // the first recv finds nothing, so the read waits
     };
     const Case cases[] = {
         {"connect", &ScriptedSystem::connectErrors, true},
         {"poll while connecting", &ScriptedSystem::pollErrors, true},
-        {"poll before a read", &ScriptedSystem::pollErrors, false},
+        {"poll before a read", &ScriptedSystem::pollErrors, false, true},
         {"recv", &ScriptedSystem::recvErrors, false},
         {"send", &ScriptedSystem::sendErrors, false},
     };
@@ -222,6 +218,8 @@ TEST(TcpTransportSystemCalls, an_interrupted_call_is_made_again_and_the_lines_go
         transport.Open("127.0.0.1", server.Port(), "");
         ASSERT_TRUE(server.WaitForClient());
         EXPECT_TRUE(system.AllErrorsUsed());
+        if (c.nothingToReadFirst)
+            system.recvErrors.push_back(EAGAIN);
         if (!c.whileConnecting)
             (system.*c.errors).push_back(EINTR);
         server.SendLine("PING :x");
@@ -281,8 +279,6 @@ TEST(TcpTransportSystemCalls, a_failing_call_raises_a_socket_error_with_the_syst
     const Case cases[] = {
         {"socket", &ScriptedSystem::socketErrors, EMFILE, open, false, std::strerror(EMFILE),
          false},
-        {"fcntl making the socket blocking", &ScriptedSystem::fcntlErrors, EBADF, open, false,
-         std::strerror(EBADF), false},
         {"connect", &ScriptedSystem::connectErrors, ECONNREFUSED, open, false,
          std::strerror(ECONNREFUSED), false},
         {"poll while connecting", &ScriptedSystem::pollErrors, ENOMEM, open, false,
@@ -328,8 +324,8 @@ TEST(TcpTransportSystemCalls, every_descriptor_opened_is_closed_once_on_every_wa
     enum Ending {
         refused,
         waitFails,
-        blockingFails,
         handshakeFails,
+        calledOff,
         ownerCloses,
         destroyed,
         serverCloses
@@ -341,8 +337,8 @@ TEST(TcpTransportSystemCalls, every_descriptor_opened_is_closed_once_on_every_wa
     const Case cases[] = {
         {"connect refused", refused},
         {"wait for the connect fails", waitFails},
-        {"making the socket blocking fails", blockingFails},
         {"TLS handshake fails", handshakeFails},
+        {"called off by a close from another thread during the TLS handshake", calledOff},
         {"closed by the owner", ownerCloses},
         {"destroyed while connected", destroyed},
         {"closed by the server and read to the end", serverCloses},
@@ -353,16 +349,22 @@ TEST(TcpTransportSystemCalls, every_descriptor_opened_is_closed_once_on_every_wa
         ScriptedSystem system;
         {
             irc::TlsOptions tls;
-            tls.enabled = c.ending == handshakeFails;  // the server never answers the handshake
+            // The server never answers the handshake.
+            tls.enabled = c.ending == handshakeFails || c.ending == calledOff;
             TcpTransport transport(c.ending == handshakeFails ? 200 : 5000, tls, system.Calls());
+            std::jthread closer;
+            if (c.ending == calledOff) {
+                closer = std::jthread([&transport] {
+                    std::this_thread::sleep_for(100ms);
+                    transport.Close();
+                });
+            }
             if (c.ending == refused)
                 system.connectErrors.push_back(ECONNREFUSED);
             if (c.ending == waitFails)
                 system.pollErrors.push_back(ENOMEM);
-            if (c.ending == blockingFails)
-                system.fcntlErrors.push_back(EBADF);
             const bool openFails = c.ending == refused || c.ending == waitFails ||
-                                   c.ending == blockingFails || c.ending == handshakeFails;
+                                   c.ending == handshakeFails || c.ending == calledOff;
             try {
                 transport.Open("127.0.0.1", server.Port(), "");
                 EXPECT_FALSE(openFails) << "no error";

@@ -4,6 +4,10 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
@@ -162,6 +166,163 @@ TEST(TcpTransport, writes_each_line_with_cr_lf) {
     EXPECT_EQ(server.Lines(), (std::vector<std::string>{"NICK bot", "",
                                                         "USER u 127.0.0.1 "
                                                         "127.0.0.1 :Real name"}));
+}
+
+// A self-signed certificate for "localhost", made on the spot, with its key.
+struct TestCertificate {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* certificate = X509_new();
+    TestCertificate() {
+        X509_set_version(certificate, 2);
+        ASN1_INTEGER_set(X509_get_serialNumber(certificate), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificate), 0);
+        X509_gmtime_adj(X509_getm_notAfter(certificate), 3600);
+        X509_set_pubkey(certificate, key);
+        X509_NAME* name = X509_get_subject_name(certificate);
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                                   reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+        X509_set_issuer_name(certificate, name);
+        X509_sign(certificate, key, EVP_sha256());
+    }
+    ~TestCertificate() {
+        X509_free(certificate);
+        EVP_PKEY_free(key);
+    }
+};
+
+// A server on 127.0.0.1, plain or TLS, that accepts one client and reads nothing until the test
+// reads for it; its small receive buffer fills soon.
+class DeafServer {
+  public:
+    explicit DeafServer(bool tls) {
+        if (tls) {
+            context_ = SSL_CTX_new(TLS_server_method());
+            SSL_CTX_use_certificate(context_, certificate_.certificate);
+            SSL_CTX_use_PrivateKey(context_, certificate_.key);
+        }
+        listen_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int small = 4096;
+        ::setsockopt(listen_, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listen_, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+            ::listen(listen_, 1) == 0 &&
+            ::getsockname(listen_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+    }
+    ~DeafServer() {
+        if (ssl_ != nullptr)
+            SSL_free(ssl_);
+        if (context_ != nullptr)
+            SSL_CTX_free(context_);
+        if (client_ >= 0)
+            ::close(client_);
+        ::close(listen_);
+    }
+    int Port() const { return port_; }
+    // Accepts the client and, with TLS, answers its handshake; the client opens meanwhile.
+    bool Accept() {
+        client_ = ::accept(listen_, nullptr, nullptr);
+        if (client_ < 0)
+            return false;
+        if (context_ == nullptr)
+            return true;
+        ssl_ = SSL_new(context_);
+        SSL_set_fd(ssl_, client_);
+        return SSL_accept(ssl_) == 1;
+    }
+    bool Send(const std::string& bytes) {
+        if (ssl_ != nullptr)
+            return SSL_write(ssl_, bytes.data(), static_cast<int>(bytes.size())) ==
+                   static_cast<int>(bytes.size());
+        return ::send(client_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+               static_cast<ssize_t>(bytes.size());
+    }
+    // Reads until `count` bytes of text have come in all or 10 s have passed: what came.
+    std::string Receive(std::size_t count) {
+        std::vector<char> piece(65536);
+        std::string got;
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (got.size() < count && std::chrono::steady_clock::now() < deadline) {
+            if (ssl_ == nullptr || SSL_pending(ssl_) == 0) {
+                pollfd entry{client_, POLLIN, 0};
+                if (::poll(&entry, 1, 100) <= 0)
+                    continue;
+            }
+            const long n = ssl_ != nullptr
+                               ? SSL_read(ssl_, piece.data(), static_cast<int>(piece.size()))
+                               : ::recv(client_, piece.data(), piece.size(), 0);
+            if (n <= 0)
+                break;
+            got.append(piece.data(), static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+  private:
+    TestCertificate certificate_;
+    SSL_CTX* context_ = nullptr;
+    SSL* ssl_ = nullptr;
+    int listen_ = -1;
+    int client_ = -1;
+    int port_ = 0;
+};
+
+TEST(TcpTransport, a_server_that_reads_nothing_never_holds_up_a_write_nor_the_reading) {
+    struct Case {
+        const char* name;
+        bool tls;
+    };
+    const Case cases[] = {{"plain", false}, {"TLS", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeafServer server(c.tls);
+        ASSERT_NE(server.Port(), 0);
+        irc::TlsOptions tls;
+        tls.enabled = c.tls;
+        tls.verify = false;
+        TcpTransport transport(5000, tls);
+        auto accepted = std::async(std::launch::async, [&] { return server.Accept(); });
+        transport.Open("127.0.0.1", server.Port(), "");
+        ASSERT_TRUE(accepted.get());
+        // Numbered, so that a line lost, doubled or out of order shows.
+        const auto line = [](std::size_t number) {
+            return std::to_string(number) + std::string(400, 'x');
+        };
+        std::size_t total = 0;
+        std::size_t lines = 0;
+        // With blocking writes this loop would stop for good once the socket is full.
+        while (transport.Backlog().unsent == 0 && lines < 200'000) {
+            transport.WriteLine(line(lines));
+            total += line(lines++).size() + 2;
+        }
+        ASSERT_GT(transport.Backlog().unsent, 0u) << "the socket never filled";
+        for (int more = 0; more < 10; ++more) {
+            transport.WriteLine(line(lines));
+            total += line(lines++).size() + 2;
+        }
+        EXPECT_EQ(transport.Backlog().taken + transport.Backlog().unsent, total);
+
+        // The server goes on talking, and what it says is read while the backlog waits.
+        ASSERT_TRUE(server.Send("PING :x\r\n"));
+        EXPECT_EQ(transport.ReadLine({}), "PING :x");
+        EXPECT_GT(transport.Backlog().unsent, 0u);
+
+        // Once the server reads again, the reading thread sends the backlog on by itself, every
+        // byte once and in order of the lines.
+        auto reader = std::async(std::launch::async, [&] { return transport.ReadLine({}); });
+        std::string expected;
+        for (std::size_t i = 0; i < lines; ++i)
+            expected.append(line(i)).append("\r\n");
+        ASSERT_EQ(server.Receive(total), expected);
+        ASSERT_TRUE(server.Send("done\r\n"));
+        ASSERT_EQ(reader.wait_for(5s), std::future_status::ready);
+        EXPECT_EQ(reader.get(), "done");
+        EXPECT_EQ(transport.Backlog().unsent, 0u);
+        EXPECT_EQ(transport.Backlog().taken, total);
+    }
 }
 
 TEST(TcpTransport, close_wakes_a_reader_blocked_in_another_thread) {

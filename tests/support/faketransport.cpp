@@ -64,7 +64,34 @@ void FakeTransport::WriteLine(const std::string& line) {
     if (script_.failWriteAt >= 0 && static_cast<int>(written_.size()) >= script_.failWriteAt) {
         throw irc::SocketError(EPIPE, std::strerror(EPIPE));
     }
+    if (script_.takesNoBytes) {
+        unsent_.push_back(line);
+        return;
+    }
     written_.push_back(line);
+}
+
+irc::WriteBacklog FakeTransport::Backlog() const {
+    std::lock_guard lock(mutex_);
+    irc::WriteBacklog backlog;
+    backlog.taken = taken_;
+    for (const std::string& line : unsent_)
+        backlog.unsent += line.size() + 2;
+    return backlog;
+}
+
+void FakeTransport::ServerReads() {
+    std::lock_guard lock(mutex_);
+    for (std::string& line : unsent_) {
+        taken_ += line.size() + 2;
+        written_.push_back(std::move(line));
+    }
+    unsent_.clear();
+}
+
+std::vector<std::string> FakeTransport::Unsent() const {
+    std::lock_guard lock(mutex_);
+    return unsent_;
 }
 
 std::string FakeTransport::ReadLine(const irc::ReadSettings& settings) {

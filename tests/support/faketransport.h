@@ -25,6 +25,7 @@ struct FakeTransportScript {
     std::string localAddressError;  // non-empty: LocalAddress raises a socket error with this text
     int failWriteAt = -1;           // the write with this index (from 0) and later ones fail
     std::string tlsProtocol;        // non-empty: the connection is TLS with this version
+    bool takesNoBytes = false;      // the server reads nothing: every write stays in the backlog
 };
 
 class FakeTransport : public irc::Transport {
@@ -39,15 +40,20 @@ class FakeTransport : public irc::Transport {
     bool Connected() const override;
     std::string LocalAddress() override;
     std::string TlsProtocol() const override { return script_.tlsProtocol; }
+    irc::WriteBacklog Backlog() const override;
 
     // ---- the server's side
     void Feed(std::string_view bytes);
     void FeedLine(std::string_view line);  // adds CR LF
     // The server closes: what was fed is still read, then the reading side ends gracefully.
     void ServerClose();
+    // The server reads what waits in the backlog (takesNoBytes); later writes wait again.
+    void ServerReads();
 
     // ---- what the client did
     std::vector<std::string> Written() const;  // lines without their CR LF
+    // Lines written but never taken (takesNoBytes), without their CR LF.
+    std::vector<std::string> Unsent() const;
     std::string Host() const;
     int Port() const;
     std::string BoundIp() const;
@@ -78,6 +84,8 @@ class FakeTransport : public irc::Transport {
     std::string wire_;  // fed, not yet received
     irc::LineBuffer buffer_;
     std::vector<std::string> written_;
+    std::vector<std::string> unsent_;
+    std::uint64_t taken_ = 0;
 };
 
 class FakeNetwork {
