@@ -174,6 +174,7 @@ void TMainForm::BuildStatusBar() {
     statusBar_->addPermanentWidget(lagPanel_);
     sendQueuePanel_ = new QLabel(statusBar_);
     sendQueuePanel_->setObjectName(QStringLiteral("SendQueuePanel"));
+    sendQueuePanel_->setText(QStringLiteral("0 lines waiting to be sent"));
     sendQueuePanel_->setVisible(false);
     statusBar_->addPermanentWidget(sendQueuePanel_);
     setStatusBar(statusBar_);
@@ -185,6 +186,7 @@ void TMainForm::RefreshStatus() {
         connectionPanel_->setText(platform::FromCp1252(robot_.ConnectionText()));
     lagPanel_->setText(platform::FromCp1252(robot_.LagText()));
     lagPanel_->setVisible(connected);
+    sendQueuePanel_->setVisible(connected);
     conversations_->RefreshIgnoreMarks();
 }
 
@@ -267,9 +269,8 @@ void TMainForm::EnableConnectionButtons(bool online, bool offline) {
 }
 
 void TMainForm::ShowLinesWaiting(std::size_t waiting) {
-    sendQueuePanel_->setText(
-        waiting > 0 ? QStringLiteral("%1 lines waiting to be sent").arg(waiting) : QString());
-    sendQueuePanel_->setVisible(waiting > 0);
+    sendQueuePanel_->setText(QStringLiteral("%1 lines waiting to be sent").arg(waiting));
+    sendQueuePanel_->setVisible(robot_.IsConnected());
 }
 
 void TMainForm::OnlineButtonClick() {

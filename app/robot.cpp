@@ -65,7 +65,7 @@ void Robot::Wire() {
         AppendMemoLine("*** " + ANote);
     };
     IRCClient.Events.OnSendQueue = [this](irc::TIdIRC&, std::size_t AWaiting) {
-        frontEnd_.ShowLinesWaiting(AWaiting > kWaitingLinesShown ? AWaiting : 0);
+        frontEnd_.ShowLinesWaiting(AWaiting);
     };
     // The pace is the profile's, read for every line that goes out.
     IRCClient.SetSendPace([this] {

@@ -39,8 +39,9 @@ class RobotFrontEnd {
     // usual status should show again. A front end without a status line may ignore it: the
     // memo tells the same story.
     virtual void ShowReconnectStatus(const std::string& /*text*/) {}
-    // How many lines wait to be sent, once so many wait that answers come late (the reason the
-    // operator should see); 0 when few do. A front end without a place for it ignores it.
+    // How many lines wait to be sent, told whenever the number changes: after a burst they go
+    // out one per interval, and a long queue is why answers come late. A front end without a
+    // place for it ignores it.
     virtual void ShowLinesWaiting(std::size_t /*waiting*/) {}
 };
 
@@ -92,8 +93,6 @@ class Robot : public ConversationHost {
     // How long the close request repeats the quit before it closes the connection itself: short
     // enough that a service manager's stop ends the program well within its own patience.
     static constexpr std::uint32_t kQuitPatienceMs = 2000;
-    // Up to this many lines waiting to be sent are the usual pace; more are shown.
-    static constexpr std::size_t kWaitingLinesShown = 20;
 
     // ConversationHost
     void AppendMemoLine(const std::string& line) override;

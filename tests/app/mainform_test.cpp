@@ -549,15 +549,17 @@ TEST_F(MainFormTest, leaving_with_a_full_queue_quits_at_once_and_counts_the_line
         ASSERT_TRUE(server.WaitForLines(2));
         server.SendLine(":irc.test 001 bot7 :Welcome");
         ASSERT_TRUE(ProcessEventsUntil([&] { return Client().State() == irc::stOnline; }));
+        // The status line shows the queue while the robot is connected, within its second.
+        ASSERT_TRUE(
+            ProcessEventsUntil([&] { return Main().SendQueuePanel()->isVisibleTo(&Main()); }));
 
         struct Step {
             int typed;  // lines typed into the send box by then
             QString shown;
         };
         const Step steps[] = {
-            {1, ""},   // sent at once
-            {21, ""},  // 20 wait: the usual pace, nothing to report
-            {22, "21 lines waiting to be sent"},
+            {1, "0 lines waiting to be sent"},  // sent at once
+            {21, "20 lines waiting to be sent"},
             {26, "25 lines waiting to be sent"},
         };
         int typed = 0;
@@ -566,8 +568,7 @@ TEST_F(MainFormTest, leaving_with_a_full_queue_quits_at_once_and_counts_the_line
                 Main().SendEdit()->setText(QStringLiteral("PRIVMSG #c :line %1").arg(++typed));
                 QTest::keyClick(Main().SendEdit(), Qt::Key_Return);
             }
-            EXPECT_EQ(Main().SendQueuePanel()->isVisibleTo(&Main()), !step.shown.isEmpty())
-                << step.typed;
+            EXPECT_TRUE(Main().SendQueuePanel()->isVisibleTo(&Main())) << step.typed;
             EXPECT_EQ(Main().SendQueuePanel()->text(), step.shown);
         }
 
@@ -591,7 +592,8 @@ TEST_F(MainFormTest, leaving_with_a_full_queue_quits_at_once_and_counts_the_line
                   1);
         EXPECT_EQ(Client().LinesWaiting(), 0u);
         EXPECT_TRUE(MemoHasLineStartingWith(QStringLiteral("*** 25 queued lines not sent")));
-        EXPECT_FALSE(Main().SendQueuePanel()->isVisibleTo(&Main()));
+        EXPECT_TRUE(
+            ProcessEventsUntil([&] { return !Main().SendQueuePanel()->isVisibleTo(&Main()); }));
         EXPECT_TRUE(boxes.texts.empty());
     }
 }
