@@ -11,14 +11,6 @@
 namespace app {
 namespace {
 
-// Nicks compare as the server compares them, so "Ann" and "ann" are one conversation.
-std::string Folded(const std::string& nick) {
-    std::string key = nick;
-    for (char& c : key)
-        c = static_cast<char>(irc::samename_detail::kFold[static_cast<unsigned char>(c)]);
-    return key;
-}
-
 // Signed distance of two ticks, right across the wrap of the counter.
 std::int32_t TicksAfter(std::uint32_t later, std::uint32_t earlier) {
     return static_cast<std::int32_t>(later - earlier);
@@ -39,7 +31,7 @@ void ConversationList::Clear() {
 }
 
 std::ptrdiff_t ConversationList::RowOf(const std::string& nick) const {
-    const auto found = rows_.find(Folded(nick));
+    const auto found = rows_.find(irc::FoldedName(nick));
     return found == rows_.end() ? -1 : static_cast<std::ptrdiff_t>(found->second);
 }
 
@@ -54,7 +46,7 @@ std::vector<std::size_t> ConversationList::NewestFirst() const {
 }
 
 std::size_t ConversationList::RowFor(const std::string& nick) {
-    const auto [found, added] = rows_.try_emplace(Folded(nick), users_.size());
+    const auto [found, added] = rows_.try_emplace(irc::FoldedName(nick), users_.size());
     if (added) {
         if (listener_ != nullptr)
             listener_->AboutToAddUser(found->second);

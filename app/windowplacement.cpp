@@ -3,20 +3,15 @@
 
 #include <algorithm>
 
-#include "platform/inifile.h"
+#include "app/lastprofile.h"
 #include "platform/wholenumber.h"
 
 namespace app {
 namespace {
 
-constexpr const char* kSection = "Program";
 // The height of a title bar and the width of it that must show to be grabbed with the mouse.
 constexpr int kTitleHeight = 24;
 constexpr int kGrabWidth = 48;
-
-platform::IniFile ProgramSettings(const std::string& baseDir) {
-    return platform::IniFile(baseDir + "Parlo-M4T.ini");
-}
 
 // Whole numbers separated by commas; none at all when any part is not one.
 std::vector<int> Numbers(const std::string& text) {
@@ -49,11 +44,11 @@ std::string Joined(const std::vector<int>& numbers) {
 WindowPlacement ReadWindowPlacement(const std::string& baseDir) {
     const platform::IniFile file = ProgramSettings(baseDir);
     WindowPlacement placement;
-    const std::vector<int> geometry = Numbers(file.ReadString(kSection, "MainWindow", ""));
+    const std::vector<int> geometry = Numbers(file.ReadString(kProgramSection, "MainWindow", ""));
     if (geometry.size() == 4 && geometry[2] > 0 && geometry[3] > 0)
         placement.geometry = ScreenRect{geometry[0], geometry[1], geometry[2], geometry[3]};
-    placement.maximized = file.ReadString(kSection, "MainMaximized", "FALSE") == "TRUE";
-    const std::vector<int> splitter = Numbers(file.ReadString(kSection, "MainSplitter", ""));
+    placement.maximized = file.ReadString(kProgramSection, "MainMaximized", "FALSE") == "TRUE";
+    const std::vector<int> splitter = Numbers(file.ReadString(kProgramSection, "MainSplitter", ""));
     if (splitter.size() == 2 && splitter[0] >= 0 && splitter[1] >= 0)
         placement.splitter = splitter;
     return placement;
@@ -63,11 +58,11 @@ void RememberWindowPlacement(const std::string& baseDir, const WindowPlacement& 
     platform::IniFile file = ProgramSettings(baseDir);
     if (placement.geometry) {
         const ScreenRect& g = *placement.geometry;
-        file.WriteString(kSection, "MainWindow", Joined({g.left, g.top, g.width, g.height}));
+        file.WriteString(kProgramSection, "MainWindow", Joined({g.left, g.top, g.width, g.height}));
     }
-    file.WriteString(kSection, "MainMaximized", placement.maximized ? "TRUE" : "FALSE");
+    file.WriteString(kProgramSection, "MainMaximized", placement.maximized ? "TRUE" : "FALSE");
     if (!placement.splitter.empty())
-        file.WriteString(kSection, "MainSplitter", Joined(placement.splitter));
+        file.WriteString(kProgramSection, "MainSplitter", Joined(placement.splitter));
 }
 
 bool ReachableOnScreens(const ScreenRect& window, const std::vector<ScreenRect>& screens) {
