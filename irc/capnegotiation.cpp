@@ -1,4 +1,4 @@
-// The capability and SASL PLAIN exchange. Lines the negotiation did not ask for (an ACK without a
+// The capability and SASL exchange. Lines the negotiation did not ask for (an ACK without a
 // request, a list after the negotiation, a result without a login) change nothing: a server may
 // send CAP NEW or DEL at any time, and a confused or hostile one must not make us send the
 // password or end a negotiation twice.
@@ -59,11 +59,14 @@ bool Offers(std::string_view list, std::string_view name, std::string_view& valu
     return false;
 }
 
-// A mechanism list such as "PLAIN,EXTERNAL" names PLAIN.
-bool NamesPlain(std::string_view mechanisms) {
+// The capabilities we use when the server offers them, in the order we ask for them.
+constexpr std::string_view kWanted[] = {"message-tags", "server-time"};
+
+// A mechanism list such as "PLAIN,EXTERNAL" names the mechanism.
+bool NamesMechanism(std::string_view mechanisms, std::string_view mechanism) {
     while (true) {
         const std::size_t comma = mechanisms.find(',');
-        if (mechanisms.substr(0, comma) == "PLAIN")
+        if (mechanisms.substr(0, comma) == mechanism)
             return true;
         if (comma == std::string_view::npos)
             return false;
@@ -71,7 +74,16 @@ bool NamesPlain(std::string_view mechanisms) {
     }
 }
 
+std::string_view MechanismName(CapNegotiation::Mechanism mechanism) {
+    return mechanism == CapNegotiation::Mechanism::External ? "EXTERNAL" : "PLAIN";
+}
+
 }  // namespace
+
+CapNegotiation::Mechanism MechanismNamed(std::string_view name) {
+    return platform::SameNameAscii(name, "EXTERNAL") ? CapNegotiation::Mechanism::External
+                                                     : CapNegotiation::Mechanism::Plain;
+}
 
 std::vector<std::string> PlainAnswer(std::string_view account, std::string_view password) {
     std::string message;
@@ -94,20 +106,28 @@ std::string ShownLine(std::string_view line) {
     return std::string(line.substr(0, blank)) + " ****";
 }
 
-std::string CapNegotiation::Begin(std::string account, std::string password) {
+std::string CapNegotiation::Begin() {
     Reset();
-    account_ = std::move(account);
-    password_ = std::move(password);
-    loginWanted_ = true;
     stage_ = Stage::WaitingForList;
     return "CAP LS 302";
+}
+
+std::string CapNegotiation::Begin(Login login) {
+    std::string opening = Begin();
+    login_ = std::move(login);
+    loginWanted_ = true;
+    return opening;
+}
+
+std::string CapNegotiation::Begin(std::string account, std::string password) {
+    return Begin(Login{std::move(account), std::move(password), Mechanism::Plain, false});
 }
 
 void CapNegotiation::Reset() {
     stage_ = Stage::Off;
     loginWanted_ = false;
-    account_.clear();
-    password_.clear();
+    login_ = Login{};
+    enabled_.clear();
     offered_.clear();
     mechanisms_.clear();
     loggedInAs_.clear();
@@ -125,7 +145,12 @@ CapNegotiation::Reply CapNegotiation::OnLine(const ParsedLine& line) {
             return {};
         stage_ = Stage::WaitingForResult;
         Reply reply;
-        for (const std::string& piece : PlainAnswer(account_, password_))
+        if (login_.mechanism == Mechanism::External) {
+            // The certificate of the handshake is the proof; the answer names no one else.
+            reply.send.emplace_back("AUTHENTICATE +");
+            return reply;
+        }
+        for (const std::string& piece : PlainAnswer(login_.account, login_.password))
             reply.send.push_back("AUTHENTICATE " + piece);
         return reply;
     }
@@ -158,32 +183,79 @@ CapNegotiation::Reply CapNegotiation::OnCap(const ParsedLine& line) {
         return OnListComplete();
     }
     if (platform::SameNameAscii(sub, "ACK")) {
-        std::string_view value;
-        if (stage_ != Stage::WaitingForAck || !Offers(line.Param(3), "sasl", value))
+        if (stage_ != Stage::WaitingForAck)
             return {};
+        const std::string& granted = line.Param(3);
+        if (!enabled_.empty() && !granted.empty())
+            enabled_ += ' ';
+        enabled_ += granted;
+        std::string_view value;
+        if (!loginWanted_ || !Offers(granted, "sasl", value))
+            return Finish();
         stage_ = Stage::WaitingForChallenge;
         Reply reply;
-        reply.send.push_back("AUTHENTICATE PLAIN");
+        reply.send.push_back("AUTHENTICATE " + std::string(MechanismName(login_.mechanism)));
         return reply;
     }
     if (platform::SameNameAscii(sub, "NAK")) {
         if (stage_ != Stage::WaitingForAck)
             return {};
-        return Finish("The server refused the login capability: not logged in");
+        // A request is granted whole or not at all: nothing of it is enabled.
+        if (!loginWanted_)
+            return Finish();
+        return FinishNotLoggedIn("The server refused the login capability: not logged in");
     }
     return {};
 }
 
+bool CapNegotiation::Enabled(std::string_view capability) const {
+    std::string_view value;
+    return Offers(enabled_, capability, value);
+}
+
+CapNegotiation::Reply CapNegotiation::OnTimeout() {
+    // A server that never answered CAP LS welcomes us (or not) on its own; only a negotiation
+    // it started holds the registration.
+    if (stage_ == Stage::Off || stage_ == Stage::WaitingForList)
+        return {};
+    if (!loginWanted_)
+        return Finish("The server did not finish the capability negotiation within 15 s");
+    return FinishNotLoggedIn("The server did not finish the login within 15 s: not logged in");
+}
+
 CapNegotiation::Reply CapNegotiation::OnListComplete() {
-    std::string_view mechanisms;
-    if (!Offers(offered_, "sasl", mechanisms))
-        return Finish("The server offers no SASL login: not logged in");
-    if (!mechanisms.empty() && !NamesPlain(mechanisms))
-        return Finish("The server offers no SASL PLAIN login (only " + std::string(mechanisms) +
-                      "): not logged in");
-    stage_ = Stage::WaitingForAck;
+    std::string_view value;
+    std::optional<std::string> sts;
+    if (Offers(offered_, "sts", value))
+        sts = std::string(value);
+    std::string request;
+    for (const std::string_view wanted : kWanted) {
+        if (Offers(offered_, wanted, value))
+            request.append(request.empty() ? "" : " ").append(wanted);
+    }
+    std::string refusal;
+    if (loginWanted_) {
+        const std::string_view name = MechanismName(login_.mechanism);
+        if (!Offers(offered_, "sasl", value))
+            refusal = "The server offers no SASL login: not logged in";
+        else if (!value.empty() && !NamesMechanism(value, name))
+            refusal = "The server offers no SASL " + std::string(name) + " login (only " +
+                      std::string(value) + "): not logged in";
+        else
+            request.append(request.empty() ? "" : " ").append("sasl");
+    }
     Reply reply;
-    reply.send.push_back("CAP REQ :sasl");
+    if (!refusal.empty() && login_.required) {
+        reply = FinishNotLoggedIn(std::move(refusal));
+    } else if (request.empty()) {
+        reply = Finish(std::move(refusal));
+    } else {
+        if (!refusal.empty())
+            reply.notes.push_back(std::move(refusal));
+        stage_ = Stage::WaitingForAck;
+        reply.send.push_back("CAP REQ :" + request);
+    }
+    reply.sts = std::move(sts);
     return reply;
 }
 
@@ -212,7 +284,7 @@ CapNegotiation::Reply CapNegotiation::OnLoginNumeric(std::int32_t code, const Pa
             std::string note = "SASL login failed: " + line.Param(2);
             if (!mechanisms_.empty())
                 note += " (the server offers " + mechanisms_ + ")";
-            return Finish(note);
+            return FinishNotLoggedIn(note);
         }
         default:
             return {};
@@ -220,17 +292,27 @@ CapNegotiation::Reply CapNegotiation::OnLoginNumeric(std::int32_t code, const Pa
 }
 
 CapNegotiation::Reply CapNegotiation::Unsupported() {
-    // Nothing to end: the server never started a negotiation, so no CAP END either.
+    // Nothing to end: the server never started a negotiation, so no CAP END either. Without a
+    // login nothing changes, and there is nothing to tell.
     stage_ = Stage::Off;
-    password_.clear();
+    login_.password.clear();
     Reply reply;
-    reply.notes.push_back("The server does not negotiate capabilities: not logged in");
+    if (loginWanted_) {
+        reply.notes.push_back("The server does not negotiate capabilities: not logged in");
+        reply.giveUp = login_.required;
+    }
+    return reply;
+}
+
+CapNegotiation::Reply CapNegotiation::FinishNotLoggedIn(std::string note) {
+    Reply reply = Finish(std::move(note));
+    reply.giveUp = login_.required;
     return reply;
 }
 
 CapNegotiation::Reply CapNegotiation::Finish(std::string note) {
     stage_ = Stage::Off;
-    password_.clear();
+    login_.password.clear();
     Reply reply;
     if (!note.empty())
         reply.notes.push_back(std::move(note));

@@ -1,5 +1,5 @@
 // The split of a received line. A line reads
-//     [":" prefix " "] command " " params
+//     ["@" tags " "] [":" prefix " "] command " " params
 // where prefix is "nick!user@host" for a user and a server name for a server, and each
 // parameter ends at a blank, except the last one when it starts with ":", which takes the rest
 // of the line. A ":" starts that trailing parameter only at the beginning of a parameter; inside
@@ -62,6 +62,14 @@ void ParseLineInto(std::string_view text, ParsedLine& line) {
     line.discarded = false;
 
     std::string_view rest = text;
+    // Tags that cannot be read are dropped alone: the line itself is still the server's word.
+    line.tags.Clear();
+    if (!rest.empty() && rest.front() == '@') {
+        const auto blank = rest.find(' ');
+        ParseMessageTags(rest.substr(1, blank == std::string_view::npos ? rest.npos : blank - 1),
+                         line.tags);
+        rest = blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1);
+    }
     if (!rest.empty() && rest.front() == ':') {
         const auto blank = rest.find(' ');
         if (blank != std::string_view::npos) {
@@ -121,7 +129,14 @@ void ParseLineInto(std::string_view text, ParsedLine& line) {
 }
 
 std::ostream& operator<<(std::ostream& out, const ParsedLine& line) {
-    out << "{prefix '" << line.prefix << "', nick '" << line.nick << "', address '" << line.address
+    out << "{";
+    if (!line.tags.Empty()) {
+        out << "tags [";
+        for (const auto& [name, value] : line.tags.All())
+            out << name << "='" << value << "' ";
+        out << "], ";
+    }
+    out << "prefix '" << line.prefix << "', nick '" << line.nick << "', address '" << line.address
         << "', command '" << line.command << "', content '" << line.content << "', params [";
     for (std::size_t i = 0; i < line.params.size(); ++i)
         out << (i == 0 ? "'" : ", '") << line.params[i] << "'";

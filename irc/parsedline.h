@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "irc/messagetags.h"
+
 namespace irc {
 
 // A line carries at most this many parameters; one with more is discarded whole.
@@ -24,6 +26,7 @@ struct ParsedLine {
     std::string content;  // everything after the command word and its blank, unchanged
     std::vector<std::string> params;  // P1 first; the trailing one without its ":"
     bool discarded = false;           // more than kMaxParams parameters: nothing handles it
+    MessageTags tags = {};  // the tags in front of the line, unescaped; none when it has none
 
     // Parameter n, counted from 1 as the protocol counts; empty where the line has none.
     const std::string& Param(int n) const {
@@ -41,7 +44,8 @@ struct ParsedLine {
     bool operator==(const ParsedLine&) const = default;
 };
 
-// Splits a received line (without its CR LF).
+// Splits a received line (without its CR LF). Tags in front of it are taken off first and
+// change nothing else: a tagged line splits exactly as the same line without its tags.
 ParsedLine ParseLine(std::string_view text);
 // The same split into an existing value, whose strings keep their capacity: every received line
 // passes through here, and once the strings have grown this allocates nothing.

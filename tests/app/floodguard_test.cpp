@@ -195,3 +195,35 @@ TEST(FloodGuard, the_wrap_of_the_tick_counter_keeps_the_window) {
 }
 
 }  // namespace
+
+// Answers that take longer to type than the flood window: each reply's message has left the
+// window long before the answer goes out, and the streak of quick replies must still count. With
+// the default typing speed any answer over about 33 characters takes that long.
+TEST(FloodGuardLoops, a_streak_survives_answers_that_take_longer_than_the_flood_window) {
+    struct Case {
+        const char* name;
+        bool otherUserInBetween;  // another user's message sweeps the table meanwhile
+    } cases[] = {{"alone", false}, {"with another user writing meanwhile", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app::FloodGuard guard;
+        const app::FloodLimits limits{5, 10, 60};
+        constexpr std::uint32_t kTyping = 12'000;  // longer than the 10 s window
+        std::uint32_t now = 1000;
+        std::optional<app::IgnoreVerdict> verdict;
+        int messages = 0;
+        while (!verdict && messages < 10) {
+            verdict = guard.MessageArrived("loopbot", now, limits);
+            ++messages;
+            if (verdict)
+                break;
+            if (c.otherUserInBetween)
+                EXPECT_EQ(guard.MessageArrived("ann", now + kTyping - 500, limits), std::nullopt);
+            guard.AnswerSent("loopbot", now + kTyping);
+            now += kTyping + 300;  // the reply comes 0.3 s after each answer
+        }
+        ASSERT_TRUE(verdict.has_value());
+        EXPECT_EQ(verdict->reason, app::IgnoreReason::Robot);
+        EXPECT_EQ(messages, 1 + app::FloodGuard::kQuickRepliesForRobot);
+    }
+}
