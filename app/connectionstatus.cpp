@@ -15,7 +15,7 @@ std::string ConnectionStatusText(const ConnectionFacts& facts) {
                                                                        : facts.tlsProtocol);
             if (!facts.account.empty())
                 text += ", logged in as " + facts.account;
-            return text + ")";
+            return text + (facts.bot ? ") (bot)" : ")");
         }
         case irc::stDisconnecting:
         case irc::stDisconnected:

@@ -15,9 +15,11 @@ struct ConnectionFacts {
     std::string host;
     std::string tlsProtocol;  // empty: plain text
     std::string account;      // empty: not logged in
+    bool bot = false;         // the server confirmed our bot mode
 };
 
-// "Offline", "Connecting to HOST", "Online (TLSv1.3, logged in as ACCOUNT)", "Online (no TLS)".
+// "Offline", "Connecting to HOST", "Online (TLSv1.3, logged in as ACCOUNT)", "Online (no TLS)",
+// with " (bot)" once the server has confirmed the bot mode.
 std::string ConnectionStatusText(const ConnectionFacts& facts);
 
 // "Lag 0.25 s" from the round trip of the keep-alive's PING; "Lag ?" before one was answered.

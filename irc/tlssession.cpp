@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <pthread.h>
@@ -116,6 +117,49 @@ void PrepareVerification(TlsSession::Handles& handles, const std::string& host,
         throw HandshakeFailure(host, "the host name cannot be checked: " + OpenSslReason());
 }
 
+// Our certificate, its chain and its key, from the PEM text of the options.
+void UseClientCertificate(TlsSession::Handles& handles, const std::string& host,
+                          const std::string& pem) {
+    const auto refuse = [&host](const std::string& why) {
+        return SocketError(EPROTO,
+                           "The client certificate for " + host + " cannot be used: " + why);
+    };
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (bio == nullptr)
+        throw refuse(OpenSslReason());
+    X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    if (certificate == nullptr) {
+        BIO_free(bio);
+        throw refuse("it holds no certificate");
+    }
+    const int used = SSL_use_certificate(handles.ssl, certificate);
+    X509_free(certificate);
+    // Further certificates in the file are the chain up to the CA.
+    while (X509* link = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+        if (SSL_add1_chain_cert(handles.ssl, link) != 1) {
+            X509_free(link);
+            break;
+        }
+        X509_free(link);
+    }
+    ERR_clear_error();  // the end of the chain reads as an error
+    BIO_free(bio);
+    bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    EVP_PKEY* key =
+        bio != nullptr ? PEM_read_bio_PrivateKey(bio, nullptr, nullptr, nullptr) : nullptr;
+    if (bio != nullptr)
+        BIO_free(bio);
+    if (used != 1 || key == nullptr) {
+        if (key != nullptr)
+            EVP_PKEY_free(key);
+        throw refuse(key == nullptr ? "it holds no private key" : OpenSslReason());
+    }
+    const int keyUsed = SSL_use_PrivateKey(handles.ssl, key);
+    EVP_PKEY_free(key);
+    if (keyUsed != 1 || SSL_check_private_key(handles.ssl) != 1)
+        throw refuse("the key does not belong to the certificate");
+}
+
 }  // namespace
 
 TlsSession::TlsSession(std::unique_ptr<Handles> handles) : handles_(std::move(handles)) {}
@@ -142,6 +186,8 @@ std::unique_ptr<TlsSession> TlsSession::Connect(const SocketCalls& calls, int fd
     if (handles->ssl == nullptr || SSL_set_fd(handles->ssl, fd) != 1)
         throw HandshakeFailure(host, OpenSslReason());
     PrepareVerification(*handles, host, options);
+    if (!options.clientCertificate.empty())
+        UseClientCertificate(*handles, host, options.clientCertificate);
     // Servers pick their certificate by the name asked for; addresses are never sent as names.
     if (!IsAddress(host))
         SSL_set_tlsext_host_name(handles->ssl, host.c_str());

@@ -21,6 +21,9 @@ struct TlsOptions {
     bool verify = true;
     // The CA certificates to trust (PEM); empty: the system's store.
     std::string caFile;
+    // Our own certificate and its key (PEM text, read by the owner from a private file), shown
+    // to the server in the handshake; empty: none. A login by certificate needs it.
+    std::string clientCertificate;
 };
 
 class TlsSession {

@@ -284,6 +284,18 @@ QGroupBox* TOptionsForm::BuildConnectionGroup() {
     QCheckBox* saslWithoutTls =
         Bind(Setting::SaslWithoutTLS,
              MakeCheckBox("SaslWithoutTLSCheckBox", "Allow login without TLS", connection));
+    QComboBox* saslMechanism =
+        Bind(Setting::SaslMechanism,
+             MakeComboBox("SaslMechanismComboBox",
+                          {QStringLiteral("PLAIN"), QStringLiteral("EXTERNAL")}, connection));
+    QLineEdit* clientCertificate =
+        Bind(Setting::ClientCertificate, MakeEdit("ClientCertificateEdit", connection));
+    QCheckBox* saslRequired =
+        Bind(Setting::SaslRequired,
+             MakeCheckBox("SaslRequiredCheckBox", "Stay offline without the login", connection));
+    QCheckBox* botMode =
+        Bind(Setting::BotMode,
+             MakeCheckBox("BotModeCheckBox", "Mark the robot as a robot (bot mode)", connection));
     auto* connectionGrid = new QGridLayout(connection);
     connectionGrid->addWidget(autoReconnect, 0, 0, 1, 2);
     connectionGrid->addWidget(MakeLabel("EncodingLabel", "Encoding:", encoding, connection), 1, 0);
@@ -299,6 +311,15 @@ QGroupBox* TOptionsForm::BuildConnectionGroup() {
         MakeLabel("SaslPasswordLabel", "SASL password:", saslPasswordEdit_, connection), 5, 0);
     connectionGrid->addWidget(saslPasswordEdit_, 5, 1);
     connectionGrid->addWidget(saslWithoutTls, 6, 0, 1, 2);
+    connectionGrid->addWidget(
+        MakeLabel("SaslMechanismLabel", "Login by:", saslMechanism, connection), 7, 0);
+    connectionGrid->addWidget(saslMechanism, 7, 1);
+    connectionGrid->addWidget(MakeLabel("ClientCertificateLabel",
+                                        "Client certificate (PEM):", clientCertificate, connection),
+                              8, 0);
+    connectionGrid->addWidget(clientCertificate, 8, 1);
+    connectionGrid->addWidget(saslRequired, 9, 0, 1, 2);
+    connectionGrid->addWidget(botMode, 10, 0, 1, 2);
     // Only the operator's click asks; filling the box from the profile does not.
     connect(tls, &QCheckBox::clicked, this, [this](bool checked) { TLSCheckBoxClick(checked); });
     return connection;
@@ -348,6 +369,10 @@ QGroupBox* TOptionsForm::BuildProtectionGroup() {
     auto* off = unit("FloodOffLabel", "0 messages: the robot ignores nobody by itself");
     off->setWordWrap(true);
     grid->addWidget(off, 3, 0, 1, 4);
+    QCheckBox* answerRobots = Bind(
+        Setting::AnswerRobots,
+        MakeCheckBox("AnswerRobotsCheckBox", "Answer robots that say they are robots", protection));
+    grid->addWidget(answerRobots, 4, 0, 1, 4);
     grid->setColumnStretch(3, 1);
     return protection;
 }

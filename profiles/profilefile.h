@@ -63,6 +63,12 @@ enum class Setting {
     FloodMessages,
     FloodSeconds,
     IgnoreSeconds,
+    // IRC: today's networks
+    BotMode,
+    SaslMechanism,
+    ClientCertificate,
+    SaslRequired,
+    AnswerRobots,
 };
 
 struct SettingKey {
@@ -72,11 +78,12 @@ struct SettingKey {
     const char* defaultValue;
 };
 
-inline constexpr std::array<SettingKey, 34> kSettingKeys{{
+inline constexpr std::array<SettingKey, 39> kSettingKeys{{
     {Setting::NickName, "IRC", "NickName", "Parlomat"},
     {Setting::Server, "IRC", "Server", kDefaultServer},
     {Setting::Port, "IRC", "Port", "6667"},
-    {Setting::RealName, "IRC", "RealName", "Parlo-M4T " PARLO_VERSION},
+    // Says what the client is: networks ask robots to be recognisable as robots.
+    {Setting::RealName, "IRC", "RealName", "Parlo-M4T " PARLO_VERSION ", a chat robot"},
     {Setting::Ident, "IRC", "Ident", "ParloM4T"},
     {Setting::CommandChannel, "IRC", "CommandChannel", "#Parlo-M4T"},
     {Setting::Name, "Person", "Name", "Parlomat"},
@@ -110,6 +117,14 @@ inline constexpr std::array<SettingKey, 34> kSettingKeys{{
     {Setting::FloodMessages, "Protection", "FloodMessages", "5"},
     {Setting::FloodSeconds, "Protection", "FloodSeconds", "10"},
     {Setting::IgnoreSeconds, "Protection", "IgnoreSeconds", "60"},
+    // The server's mode for robots, set on ourselves when the server names one.
+    {Setting::BotMode, "IRC", "BotMode", "TRUE"},
+    {Setting::SaslMechanism, "IRC", "SaslMechanism", "PLAIN"},
+    // A PEM file with certificate and key beside the profile, for EXTERNAL; empty: none.
+    {Setting::ClientCertificate, "IRC", "ClientCertificate", ""},
+    {Setting::SaslRequired, "IRC", "SaslRequired", "FALSE"},
+    // FALSE: a private message that says it comes from a robot is not answered.
+    {Setting::AnswerRobots, "Protection", "AnswerRobots", "FALSE"},
 }};
 
 const SettingKey& KeyOf(Setting setting);

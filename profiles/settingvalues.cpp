@@ -26,6 +26,9 @@ Rule RuleOf(Setting setting) {
         case Setting::TLSVerify:
         case Setting::SaslWithoutTLS:
         case Setting::SpecificPatternsWin:
+        case Setting::BotMode:
+        case Setting::SaslRequired:
+        case Setting::AnswerRobots:
             return {Kind::Switch, {}};
         case Setting::CharTime:
         case Setting::SendBurst:
@@ -39,6 +42,8 @@ Rule RuleOf(Setting setting) {
         // The two entries of the dialog's list; the robot takes any other value for the default.
         case Setting::Encoding:
             return {Kind::Choice, {"UTF-8", "Windows-1252"}};
+        case Setting::SaslMechanism:
+            return {Kind::Choice, {"PLAIN", "EXTERNAL"}};
         // The index of the dialog's radio button: 0 male, 1 female.
         case Setting::Sex:
             return {Kind::Choice, {"0", "1"}};
