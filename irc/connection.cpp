@@ -186,6 +186,8 @@ void TIdIRC::CloseConnection(bool Force) {
     }
     keepAlive_.reset();
     writeWatch_.reset();
+    if (negotiationTimer_)
+        negotiationTimer_->Stop();
     SetState(stDisconnecting);
     CallWhenBound(Events.OnDisconnect, *this);
     if (readerThread_)
@@ -353,6 +355,8 @@ void TIdIRC::ReaderEnded(const TIdIRCReadThread* reader, const std::string& reas
         return;
     // Nothing more is read on this connection, so there is nothing left to watch.
     keepAlive_.reset();
+    if (negotiationTimer_)
+        negotiationTimer_->Stop();
     if (!IsConnected())
         writeWatch_.reset();
     CallWhenBound(Events.OnReaderEnded, *this, reason);

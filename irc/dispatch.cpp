@@ -250,6 +250,7 @@ void TIdIRC::DispatchLine() {
         // The answer to the keep-alive's PING: it measures the lag, and is unknown as before.
         if (keepAlive_ && line.command == "PONG")
             keepAlive_->Answered();
+        NoteStandardReply(line);  // FAIL, WARN and NOTE in words
         CallWhenBound(Events.OnUnknownCommand, *this, user, line.command, line.content);
         return;
     }
@@ -261,6 +262,7 @@ void TIdIRC::PublishParseState(const ParsedLine& line) {
     SenderAddress.assign(line.address);
     LineCommand.assign(line.command);
     LineContent.assign(line.content);
+    LineTags = line.tags;
     Tokens[0].assign(line.prefix);
     Tokens[1].assign(line.command);
     std::size_t slot = 2;

@@ -106,6 +106,11 @@ using TIdIRCOnConnectionLost = std::function<void(TIdIRC& Sender, const std::str
 // Ours: the number of lines waiting in the outgoing queue for their turn changed.
 using TIdIRCOnSendQueue = std::function<void(TIdIRC& Sender, std::size_t AWaiting)>;
 
+// Ours: the server's capability list holds a strict-transport policy ("sts"); AValue is its
+// value. Raised while registering, before the negotiation goes on; the owner may close the
+// connection in its handler.
+using TIdIRCOnStsPolicy = std::function<void(TIdIRC& Sender, const std::string& AValue)>;
+
 // Events are raised with platform::CallWhenBound, which skips one that has no handler.
 using platform::CallWhenBound;
 
@@ -170,6 +175,7 @@ struct TIdIRCEvents {
     TIdIRCOnOperatorNote OnOperatorNote;  // ours: a note for the operator (shown as "*** " + note)
     TIdIRCOnConnectionLost OnConnectionLost;  // ours: the connection ended unasked
     TIdIRCOnSendQueue OnSendQueue;            // ours: lines waiting for their turn to be sent
+    TIdIRCOnStsPolicy OnStsPolicy;            // ours: the server's strict-transport policy
 };
 
 }  // namespace irc

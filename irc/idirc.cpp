@@ -1,6 +1,7 @@
 // TIdIRC's life, settings and state: construction with its seams, destruction, the assignment
 // rules of the published settings and the state machine's change notification.
 #include "irc/idirc.h"
+#include "irc/standardreplies.h"
 
 #include "irc/handover.h"
 #include "irc/keepalive.h"
@@ -61,6 +62,16 @@ void TIdIRC::MakeNotes() {
                               (count == 1 ? " CTCP request" : " CTCP requests") +
                               " not answered (flood)");
         });
+    standardNotes_ = std::make_unique<ThrottledNotes>(
+        kMinute, timers_, ticks_, [this](const std::string& note, std::size_t count) {
+            CallWhenBound(Events.OnOperatorNote, *this,
+                          count == 1 ? note : note + " (" + std::to_string(count) + " times)");
+        });
+}
+
+void TIdIRC::NoteStandardReply(const ParsedLine& line) {
+    if (const std::optional<std::string> note = StandardReplyNote(line))
+        standardNotes_->Count(*note);
 }
 
 bool TIdIRC::MayReplyToCtcp(const std::string& nick) {

@@ -158,6 +158,11 @@ class TIdIRC {
     std::string SaslAccount;
     std::string SaslPassword;
     bool SaslWithoutTLS = false;
+    // "PLAIN" (account and password) or "EXTERNAL" (the client certificate of Tls, no password).
+    std::string SaslMechanism = "PLAIN";
+    // A login that fails or never finishes gives the connection up instead of going on without
+    // the account.
+    bool SaslRequired = false;
 
     // The encoding of the lines on the wire, taken over by the next ConnectToServer.
     TIdIRCEncoding Encoding = enUTF8;
@@ -194,6 +199,10 @@ class TIdIRC {
     std::string LineCommand;
     std::string LineContent;
     std::array<std::string, TokenSlots> Tokens;
+    // The tags of the line being handled (its "@..." part, unescaped), empty without them.
+    MessageTags LineTags;
+    // A capability the server granted on this connection ("message-tags", "server-time").
+    bool CapabilityEnabled(std::string_view name) const { return negotiation_.Enabled(name); }
 
     // The connection as the status line shows it: the TLS protocol ("TLSv1.3", empty for plain
     // text), the account logged in as (empty for none), and the round trip of the keep-alive's
@@ -302,7 +311,14 @@ class TIdIRC {
     // Follows the negotiation with a received line; after the welcome, tells the owner how the
     // connection is secured and as whom we are logged in.
     void FollowLogin(const ParsedLine& line);
+    // Carries out what the negotiation asked for after a line or its time limit.
+    void FollowNegotiation(const CapNegotiation::Reply& reply);
     CapNegotiation negotiation_;
+    std::unique_ptr<platform::Timer> negotiationTimer_;  // the negotiation's time limit
+    // The server's standard replies (FAIL, WARN, NOTE), told to the operator at most once a
+    // minute each (irc/standardreplies.h).
+    std::unique_ptr<ThrottledNotes> standardNotes_;
+    void NoteStandardReply(const ParsedLine& line);
 
     // ---- inbound internals
     // The one place that copies a parsed line into the parse state.

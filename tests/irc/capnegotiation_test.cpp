@@ -21,7 +21,6 @@ using testsupport::ScriptedClient;
 const std::string kAnswer = "AUTHENTICATE cm9ib3RhY2MAcm9ib3RhY2MAczNjcmV0LXBhc3M=";
 const std::string kUser = "USER ident 127.0.0.2 127.0.0.2 :A robot";
 const std::vector<std::string> kOpening = {"CAP LS 302", "NICK bot", kUser};
-const std::vector<std::string> kClassic = {"NICK bot", kUser};
 
 struct Step {
     std::string serverLine;
@@ -198,8 +197,8 @@ TEST(SaslLogin, follows_the_servers_answers_line_by_line) {
          "",
          false,
          "s3cret-pass",
-         kClassic,
-         {{":srv CAP * LS :sasl", {}}, {":srv 001 bot :Welcome", {}}},
+         kOpening,
+         {{":srv CAP * LS :sasl", {"CAP END"}}, {":srv 001 bot :Welcome", {}}},
          {"The SASL password is not sent over a connection without TLS: not logged in (use TLS, "
           "or allow login without TLS)",
           "Connected without TLS"}},
@@ -214,8 +213,8 @@ TEST(SaslLogin, follows_the_servers_answers_line_by_line) {
          "TLSv1.3",
          false,
          "s3cret-pass",
-         kClassic,
-         {{":srv CAP * LS :sasl", {}}, {":srv 001 bot :Welcome", {}}},
+         kOpening,
+         {{":srv CAP * LS :sasl", {"CAP END"}}, {":srv 001 bot :Welcome", {}}},
          {"The SASL password is not sent over a connection whose certificate is not verified: "
           "not logged in (verify the certificate, or allow login without TLS)",
           "Connected with TLS (TLSv1.3)"},
@@ -232,8 +231,8 @@ TEST(SaslLogin, follows_the_servers_answers_line_by_line) {
          "TLSv1.3",
          false,
          "",
-         kClassic,
-         {{":srv CAP * LS :sasl", {}}},
+         kOpening,
+         {{":srv CAP * LS :sasl", {"CAP END"}}},
          {"No password is saved for the SASL account robotacc: not logged in"}},
     };
     for (const Exchange& e : cases)
@@ -403,3 +402,225 @@ TEST(PlainAnswer, comes_in_pieces_of_400_with_a_plus_after_a_full_last_piece) {
 }
 
 }  // namespace
+
+namespace {
+
+// A client without an account (or with the one given) on a scripted server: the notes it gives
+// and the lines it sends in answer to each server line.
+struct Negotiation {
+    const char* name;
+    std::string account;
+    std::string mechanism;
+    std::string certificate;  // PEM text; only whether it is empty matters here
+    bool required;
+    std::vector<Step> steps;
+    std::vector<std::string> notes;
+};
+
+void RunNegotiation(const Negotiation& n) {
+    SCOPED_TRACE(n.name);
+    Exchange e{"", "TLSv1.3", false, "s3cret-pass", {}, {}, {}};
+    LoginRun run(e);
+    run.s.client.SaslAccount = n.account;
+    run.s.client.SaslMechanism = n.mechanism;
+    run.s.client.SaslRequired = n.required;
+    run.s.client.Tls.clientCertificate = n.certificate;
+    run.s.Connect();
+    EXPECT_EQ(run.s.Server().Written(), kOpening);
+    for (const Step& step : n.steps) {
+        SCOPED_TRACE(step.serverLine);
+        EXPECT_EQ(run.Play(step.serverLine), step.answer);
+    }
+    EXPECT_EQ(run.notes, n.notes);
+}
+
+}  // namespace
+
+TEST(CapNegotiation, every_connection_asks_and_takes_what_it_uses) {
+    const Negotiation cases[] = {
+        {"no account: the tags and the server's time when offered",
+         "",
+         "PLAIN",
+         "",
+         false,
+         {{":srv CAP * LS * :multi-prefix sasl=PLAIN", {}},
+          {":srv CAP * LS :server-time message-tags", {"CAP REQ :message-tags server-time"}},
+          {":srv CAP * ACK :message-tags server-time", {"CAP END"}},
+          {":srv 001 bot :Welcome", {}}},
+         {"Connected with TLS (TLSv1.3)"}},
+        {"no account, nothing we use: the negotiation ends at once",
+         "",
+         "PLAIN",
+         "",
+         false,
+         {{":srv CAP * LS :multi-prefix away-notify", {"CAP END"}}},
+         {}},
+        {"no account and a server without CAP: nothing changes, nothing is said",
+         "",
+         "PLAIN",
+         "",
+         false,
+         {{":srv 421 bot CAP :Unknown command", {}}, {":srv 001 bot :Welcome", {}}},
+         {"Connected with TLS (TLSv1.3)"}},
+        {"a refused request ends the negotiation without a word when no login hangs on it",
+         "",
+         "PLAIN",
+         "",
+         false,
+         {{":srv CAP * LS :message-tags", {"CAP REQ :message-tags"}},
+          {":srv CAP * NAK :message-tags", {"CAP END"}}},
+         {}},
+        {"a login asks for the tags and the login in one request",
+         "robotacc",
+         "PLAIN",
+         "",
+         false,
+         {{":srv CAP * LS :sasl=PLAIN message-tags", {"CAP REQ :message-tags sasl"}},
+          {":srv CAP * ACK :message-tags sasl", {"AUTHENTICATE PLAIN"}},
+          {"AUTHENTICATE +", {kAnswer}},
+          {":srv 903 bot :SASL authentication successful", {"CAP END"}}},
+         {}},
+        {"no login offered: the tags are still taken",
+         "robotacc",
+         "PLAIN",
+         "",
+         false,
+         {{":srv CAP * LS :message-tags", {"CAP REQ :message-tags"}},
+          {":srv CAP * ACK :message-tags", {"CAP END"}}},
+         {"The server offers no SASL login: not logged in"}},
+        {"by certificate: EXTERNAL, and an empty answer",
+         "robotacc",
+         "EXTERNAL",
+         "PEM",
+         false,
+         {{":srv CAP * LS :sasl=PLAIN,EXTERNAL", {"CAP REQ :sasl"}},
+          {":srv CAP * ACK :sasl", {"AUTHENTICATE EXTERNAL"}},
+          {"AUTHENTICATE +", {"AUTHENTICATE +"}},
+          {":srv 900 bot bot!ident@host robotacc :You are now logged in as robotacc", {}},
+          {":srv 903 bot :SASL authentication successful", {"CAP END"}},
+          {":srv 001 robotacc :Welcome", {}}},
+         {"Connected with TLS (TLSv1.3)", "Logged in as robotacc"}},
+        {"by certificate where the server offers passwords only",
+         "robotacc",
+         "EXTERNAL",
+         "PEM",
+         false,
+         {{":srv CAP * LS :sasl=PLAIN", {"CAP END"}}},
+         {"The server offers no SASL EXTERNAL login (only PLAIN): not logged in"}},
+        {"by certificate without one: no login is tried",
+         "robotacc",
+         "EXTERNAL",
+         "",
+         false,
+         {{":srv CAP * LS :sasl", {"CAP END"}}},
+         {"A login by certificate needs TLS and a client certificate: not logged in"}},
+    };
+    for (const Negotiation& n : cases)
+        RunNegotiation(n);
+}
+
+TEST(CapNegotiation, a_required_login_that_fails_gives_the_connection_up) {
+    const char* const kGivenUp = "The login is required: the connection is given up";
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"a wrong password",
+         Then(kUpToTheAnswer, {{":srv 904 bot :SASL authentication failed", {}}}),
+         {"SASL login failed: SASL authentication failed", kGivenUp}},
+        {"no login offered",
+         {{":srv CAP * LS :message-tags", {}}},
+         {"The server offers no SASL login: not logged in", kGivenUp}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange e{"", "TLSv1.3", false, "s3cret-pass", {}, {}, {}};
+        LoginRun run(e);
+        std::vector<std::string> lost;
+        run.s.client.Events.OnConnectionLost = [&](irc::TIdIRC&, const std::string& reason) {
+            lost.push_back(reason);
+        };
+        run.s.client.SaslRequired = true;
+        run.s.Connect();
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.serverLine);
+            EXPECT_EQ(run.Play(step.serverLine), step.answer);
+        }
+        EXPECT_EQ(run.notes, c.notes);
+        EXPECT_FALSE(run.s.client.IsConnected());
+        EXPECT_EQ(lost, std::vector<std::string>{kGivenUp});
+    }
+}
+
+// A server that starts the negotiation and then says nothing more holds our registration; after
+// 15 s the robot goes on without the account, or gives the connection up when it must log in.
+TEST(CapNegotiation, a_login_that_never_answers_ends_after_15_s) {
+    struct Case {
+        const char* name;
+        bool required;
+        std::vector<std::string> sentAfter;
+        bool connectedAfter;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"going on without the account",
+         false,
+         {"CAP END"},
+         true,
+         {"The server did not finish the login within 15 s: not logged in"}},
+        {"giving the connection up",
+         true,
+         {},
+         false,
+         {"The server did not finish the login within 15 s: not logged in",
+          "The login is required: the connection is given up"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange e{"", "TLSv1.3", false, "s3cret-pass", {}, {}, {}};
+        LoginRun run(e);
+        run.s.client.SaslRequired = c.required;
+        run.s.Connect();
+        run.Play(":srv CAP * LS :sasl");
+        run.Play(":srv CAP * ACK :sasl");
+        const std::size_t before = run.s.Server().Written().size();
+        run.s.clock.Advance(irc::CapNegotiation::kPatienceMs - 1);
+        EXPECT_EQ(run.s.Server().Written().size(), before);
+        EXPECT_TRUE(run.notes.empty());
+        run.s.clock.Advance(1);
+        const std::vector<std::string> written = run.s.Server().Written();
+        EXPECT_EQ(std::vector<std::string>(written.begin() + static_cast<std::ptrdiff_t>(before),
+                                           written.end()),
+                  c.sentAfter);
+        EXPECT_EQ(run.s.client.IsConnected(), c.connectedAfter);
+        EXPECT_EQ(run.notes, c.notes);
+    }
+}
+
+TEST(CapNegotiation, a_negotiation_that_ended_in_time_is_left_alone_by_the_time_limit) {
+    Exchange e{"", "TLSv1.3", false, "s3cret-pass", {}, {}, {}};
+    LoginRun run(e);
+    run.s.Connect();
+    for (const Step& step : kUpToTheAnswer)
+        run.Play(step.serverLine);
+    run.Play(":srv 903 bot :SASL authentication successful");
+    const std::size_t before = run.s.Server().Written().size();
+    run.s.clock.Advance(irc::CapNegotiation::kPatienceMs * 2);
+    EXPECT_EQ(run.s.Server().Written().size(), before);
+    EXPECT_TRUE(run.notes.empty());
+}
+
+TEST(CapNegotiation, the_servers_strict_transport_policy_reaches_the_owner_first) {
+    Exchange e{"", "", false, "s3cret-pass", {}, {}, {}};
+    LoginRun run(e);
+    run.s.client.SaslAccount.clear();
+    std::vector<std::string> policies;
+    run.s.client.Events.OnStsPolicy = [&](irc::TIdIRC& client, const std::string& value) {
+        policies.push_back(value);
+        client.CloseConnection(true);  // the owner leaves for TLS
+    };
+    run.s.Connect();
+    EXPECT_EQ(run.Play(":srv CAP * LS :sts=port=6697,duration=300 message-tags"),
+              std::vector<std::string>{});
+    EXPECT_EQ(policies, std::vector<std::string>{"port=6697,duration=300"});
+}

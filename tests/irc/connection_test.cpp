@@ -47,26 +47,26 @@ TEST(ConnectToServer, sends_the_registration_lines_in_order) {
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"no password: the nick line comes first",
+        {"no password: the capabilities are asked for, then the nick",
          "",
          "",
          "",
-         {"NICK bot", "USER ident 127.0.0.2 127.0.0.2 :A robot"}},
-        {"a password goes first",
+         {"CAP LS 302", "NICK bot", "USER ident 127.0.0.2 127.0.0.2 :A robot"}},
+        {"a password goes right after the capability request",
          "pw",
          "",
          "",
-         {"PASS pw", "NICK bot", "USER ident 127.0.0.2 127.0.0.2 :A robot"}},
+         {"CAP LS 302", "PASS pw", "NICK bot", "USER ident 127.0.0.2 127.0.0.2 :A robot"}},
         {"the bound address is the local address",
          "",
          "127.0.0.1",
          "",
-         {"NICK bot", "USER ident 127.0.0.1 127.0.0.1 :A robot"}},
+         {"CAP LS 302", "NICK bot", "USER ident 127.0.0.1 127.0.0.1 :A robot"}},
         {"a known server name is the third field",
          "",
          "127.0.0.1",
          "irc.old.test",
-         {"NICK bot", "USER ident 127.0.0.1 irc.old.test :A robot"}},
+         {"CAP LS 302", "NICK bot", "USER ident 127.0.0.1 irc.old.test :A robot"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,8 +95,8 @@ TEST(ConnectToServer, goes_through_the_states_and_acquires_the_own_user) {
     s.client.Channels.Add("#old");
     s.Connect();
     EXPECT_EQ(log, (std::vector<std::string>{
-                       "stConnecting", "stRegistering", "OnConnect", "OnSend NICK bot",
-                       "OnSend USER username 127.0.0.2 127.0.0.2 :Real name"}));
+                       "stConnecting", "stRegistering", "OnConnect", "OnSend CAP LS 302",
+                       "OnSend NICK bot", "OnSend USER username 127.0.0.2 127.0.0.2 :Real name"}));
     EXPECT_EQ(s.client.State(), irc::stRegistering);
     EXPECT_EQ(s.client.CurrentNick, "bot");
     EXPECT_EQ(s.client.Channels.Count(), 0);
@@ -132,8 +132,8 @@ TEST(ConnectToServer, while_connected_first_closes_without_a_quit) {
         EXPECT_NE(line.rfind("QUIT", 0), 0u) << line;
     EXPECT_EQ(log, (std::vector<std::string>{
                        "stDisconnecting", "OnDisconnect", "stDisconnected", "OnDisconnected",
-                       "stConnecting", "stRegistering", "OnConnect", "OnSend NICK Nick",
-                       "OnSend USER username 127.0.0.2 127.0.0.2 :Real name"}));
+                       "stConnecting", "stRegistering", "OnConnect", "OnSend CAP LS 302",
+                       "OnSend NICK Nick", "OnSend USER username 127.0.0.2 127.0.0.2 :Real name"}));
     EXPECT_EQ(s.client.Users.Count(), 1);
 }
 
@@ -205,7 +205,7 @@ TEST(ConnectToServer, an_on_connect_handler_that_closes_gets_no_registration_lin
     s.Connect();
     EXPECT_TRUE(s.Server().Written().empty());
     // The senders find no connection and say so instead of raising.
-    EXPECT_EQ(std::count(log.begin(), log.end(), "OnError - [] Not connected to server."), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "OnError - [] Not connected to server."), 3);
 }
 
 TEST(CloseConnection, runs_its_steps_in_order_and_releases_the_own_user) {
@@ -227,7 +227,7 @@ TEST(CloseConnection, runs_its_steps_in_order_and_releases_the_own_user) {
     EXPECT_EQ(log, (std::vector<std::string>{"stDisconnecting", "OnDisconnect no own open 0",
                                              "stDisconnected", "OnDisconnected closed"}));
     EXPECT_TRUE(s.Server().ClosedByClient());
-    EXPECT_TRUE(s.Server().Written().size() == 2u);  // no QUIT
+    EXPECT_TRUE(s.Server().Written().size() == 3u);  // no QUIT
     EXPECT_EQ(s.client.OwnUser, nullptr);
 }
 
@@ -287,7 +287,7 @@ TEST(Destruction, closes_a_connected_client_without_a_quit) {
     EXPECT_EQ(log, (std::vector<std::string>{"stDisconnecting", "OnDisconnect", "stDisconnected",
                                              "OnDisconnected"}));
     EXPECT_TRUE(network.Last()->ClosedByClient());
-    EXPECT_EQ(network.Last()->Written().size(), 2u);
+    EXPECT_EQ(network.Last()->Written().size(), 3u);
     handOver->Shutdown();
 }
 
@@ -336,7 +336,7 @@ TEST(Senders, format_their_lines) {
         s.client.Events.OnSend = [&](TIdIRC&, const std::string& line) { sent.push_back(line); };
         c.send(s.client);
         auto written = s.Server().Written();
-        written.erase(written.begin(), written.begin() + 2);  // the registration
+        written.erase(written.begin(), written.begin() + 3);  // the registration
         EXPECT_EQ(written, c.lines);
         EXPECT_EQ(sent, c.lines);
     }
@@ -373,15 +373,15 @@ TEST(Senders, cut_a_raw_line_at_510_bytes) {
     s.client.SendRaw("TOPIC #a :" + std::string(600, 'x'));
     s.client.SendRaw(std::string(510, 'y'));
     const auto written = s.Server().Written();
-    EXPECT_EQ(written[2], "TOPIC #a :" + std::string(500, 'x'));
-    EXPECT_EQ(written[3], std::string(510, 'y'));
+    EXPECT_EQ(written[3], "TOPIC #a :" + std::string(500, 'x'));
+    EXPECT_EQ(written[4], std::string(510, 'y'));
 }
 
 // The pieces a long message was sent in, as the texts after "PRIVMSG <target> :".
 std::vector<std::string> PiecesOf(const std::vector<std::string>& written,
                                   const std::string& head) {
     std::vector<std::string> pieces;
-    for (std::size_t i = 2; i < written.size(); ++i) {
+    for (std::size_t i = 3; i < written.size(); ++i) {  // after CAP LS, NICK and USER
         EXPECT_LE(written[i].size(), 510u);
         EXPECT_EQ(written[i].rfind(head, 0), 0u) << written[i];
         pieces.push_back(written[i].substr(head.size()));
@@ -510,14 +510,14 @@ TEST(Senders, without_a_connection_report_it_and_raise_nothing) {
         log.clear();
         EXPECT_NO_THROW(c.send(s.client));
         EXPECT_EQ(log, (std::vector<std::string>{"OnError - [] Not connected to server."}));
-        EXPECT_EQ(s.Server().Written().size(), 2u);
+        EXPECT_EQ(s.Server().Written().size(), 3u);
     }
 }
 
 TEST(Senders, a_failed_write_reaches_the_caller_without_on_send) {
     std::vector<std::string> log;  // outlives the client, whose end it records
     ScriptedClient s;
-    s.network.script.failWriteAt = 2;  // after the registration
+    s.network.script.failWriteAt = 3;  // after the registration
     s.Connect();
     Record(s.client, log);
     EXPECT_THROW(s.client.SendPrivMsg("ann", "hi"), irc::SocketError);

@@ -200,7 +200,7 @@ TEST(KeepAlive, the_server_closing_is_one_loss_with_its_reason) {
 
 TEST(KeepAlive, a_question_that_cannot_be_written_gives_the_connection_up_at_once) {
     WatchedClient s;
-    s.network.script.failWriteAt = 2;  // NICK and USER go out, the PING does not
+    s.network.script.failWriteAt = 3;  // CAP LS, NICK and USER go out, the PING does not
     s.Connect();
     s.clock.Advance(90'000);
     const std::string reason = std::strerror(EPIPE);

@@ -249,9 +249,10 @@ TEST(SendQueue, registration_lines_are_never_held_back) {
     // Before the welcome the nick fallback goes straight out too.
     s.client.SetNick("bot2");
     const auto written = s.Server().Written();
-    ASSERT_EQ(written.size(), 4u);
-    EXPECT_EQ(written[0], "PASS pw");
-    EXPECT_EQ(written[3], "NICK bot2");
+    ASSERT_EQ(written.size(), 5u);
+    EXPECT_EQ(written[0], "CAP LS 302");
+    EXPECT_EQ(written[1], "PASS pw");
+    EXPECT_EQ(written[4], "NICK bot2");
     EXPECT_EQ(s.client.LinesWaiting(), 0u);
 }
 

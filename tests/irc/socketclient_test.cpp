@@ -44,9 +44,10 @@ TEST(ClientOverSocket, registers_reads_until_the_server_closes_and_reports_the_c
     LoopbackServer server;
     SocketClient s(server.Port());
     s.client.ConnectToServer();
-    ASSERT_TRUE(server.WaitForLines(2));
-    EXPECT_EQ(server.Lines(), (std::vector<std::string>{
-                                  "NICK bot", "USER username 127.0.0.1 127.0.0.1 :Real name"}));
+    ASSERT_TRUE(server.WaitForLines(3));
+    EXPECT_EQ(server.Lines(),
+              (std::vector<std::string>{"CAP LS 302", "NICK bot",
+                                        "USER username 127.0.0.1 127.0.0.1 :Real name"}));
 
     server.Send(":srv NOTICE bot :one\n:srv NOTICE bot :two\r\nERROR :Closing link\r\npartial");
     server.CloseClient();
@@ -67,7 +68,7 @@ TEST(ClientOverSocket, a_close_by_the_owner_reaches_the_server_and_ends_the_read
     EXPECT_TRUE(server.WaitForClientClosed());
     ASSERT_TRUE(s.handOver->PumpUntil([&] { return s.client.ReaderThread() == nullptr; }));
     EXPECT_TRUE(s.ended.empty());
-    EXPECT_EQ(server.Lines().size(), 2u);  // no QUIT
+    EXPECT_EQ(server.Lines().size(), 3u);  // no QUIT
 
     // The next connection starts afresh.
     s.client.ConnectToServer();

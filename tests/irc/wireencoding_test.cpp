@@ -45,7 +45,7 @@ struct Seen {
 // The lines the client wrote after the registration.
 std::vector<std::string> WrittenAfterRegistration(ScriptedClient& s) {
     auto written = s.Server().Written();
-    written.erase(written.begin(), written.begin() + 2);
+    written.erase(written.begin(), written.begin() + 3);  // CAP LS, NICK and USER
     return written;
 }
 
@@ -155,11 +155,12 @@ TEST(WireEncoding, registration_lines_go_out_in_the_encoding_of_the_connection) 
     const Case cases[] = {
         {"UTF-8",
          irc::enUTF8,
-         {"PASS g\xC3\xA9heim", "NICK J\xC3\xBCrgen",
+         {"CAP LS 302", "PASS g\xC3\xA9heim", "NICK J\xC3\xBCrgen",
           "USER j 127.0.0.2 127.0.0.2 :J\xC3\xBCrgen aus K\xC3\xB6ln"}},
         {"Windows-1252",
          irc::enWindows1252,
-         {"PASS g\xE9heim", "NICK J\xFCrgen", "USER j 127.0.0.2 127.0.0.2 :J\xFCrgen aus K\xF6ln"}},
+         {"CAP LS 302", "PASS g\xE9heim", "NICK J\xFCrgen",
+          "USER j 127.0.0.2 127.0.0.2 :J\xFCrgen aus K\xF6ln"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -39,7 +39,7 @@ struct DeafServer : testsupport::ScriptedClient {
 TEST(WriteWatch, writes_wait_reading_goes_on_and_after_30_still_seconds_the_connection_is_lost) {
     DeafServer s;
     s.Connect();
-    EXPECT_EQ(s.Server().Unsent().size(), 2u);  // NICK and USER
+    EXPECT_EQ(s.Server().Unsent().size(), 3u);  // CAP LS, NICK and USER
     EXPECT_TRUE(s.Server().Written().empty());
 
     s.AdvanceTo(10'000);
