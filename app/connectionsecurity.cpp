@@ -3,6 +3,7 @@
 #include "app/connectionsecurity.h"
 
 #include "platform/error.h"
+#include "profiles/certificatefile.h"
 #include "profiles/profilefile.h"
 #include "profiles/secretfile.h"
 
@@ -19,7 +20,21 @@ std::string ApplyConnectionSecurity(const profiles::SettingsReader& settings,
 
     client.SaslAccount = settings.Read(Setting::SaslAccount);
     client.SaslWithoutTLS = settings.ReadSwitch(Setting::SaslWithoutTLS);
+    client.SaslMechanism = settings.Read(Setting::SaslMechanism);
+    client.SaslRequired = settings.Read(Setting::SaslRequired) == "TRUE";
     client.SaslPassword.clear();
+    // The certificate goes with every TLS handshake it is set for; a file others can read is not
+    // used, as a key anybody may have read proves nothing.
+    client.Tls.clientCertificate.clear();
+    if (const std::string certificate = settings.Read(Setting::ClientCertificate);
+        !certificate.empty()) {
+        try {
+            client.Tls.clientCertificate =
+                profiles::ReadCertificateFile(profiles::CertificatePath(baseDir, certificate));
+        } catch (const platform::Error& error) {
+            tell(error.what());
+        }
+    }
     profiles::Secrets secrets;
     try {
         secrets = profiles::ReadSecrets(baseDir, profileName);

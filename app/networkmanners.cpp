@@ -86,10 +86,13 @@ bool NetworkManners::StsOffered(const std::string& value, const irc::TIdIRC& cli
             memo_("*** " + client.Host + " asks for TLS on port " +
                   std::to_string(decision.policy.port) + ": connecting again with TLS");
             return true;
+        // From here on the server's own policy over TLS decides, not the plain connection's word.
         case irc::StsDecision::kStore:
+            upgrades_.erase(StoreKey(client.Host));
             StorePolicy(client.Host, irc::FormatStoredSts(decision.policy));
             return false;
         case irc::StsDecision::kForget:
+            upgrades_.erase(StoreKey(client.Host));
             StorePolicy(client.Host, "");
             return false;
         case irc::StsDecision::kNone:

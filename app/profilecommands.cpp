@@ -263,6 +263,17 @@ int ConfigureProfile(const std::string& baseDir, const std::string& name, std::i
             if (!ReadHiddenLine(in, password)) {
                 out << "\n";
             }
+            // A password means a login by password; without one the account may log in by
+            // certificate instead (EXTERNAL), which needs no password at all.
+            std::string certificate;
+            if (password.empty()) {
+                const Question file{Setting::ClientCertificate,
+                                    "Client certificate for a login without password, a PEM file "
+                                    "with its key beside the profile, chmod 600 (empty: none)"};
+                certificate = Ask(file, current.Read(Setting::ClientCertificate), in, out);
+                values.emplace_back(Setting::ClientCertificate, certificate);
+            }
+            values.emplace_back(Setting::SaslMechanism, certificate.empty() ? "PLAIN" : "EXTERNAL");
         }
     }
     const int status = Writing(err, [&] {

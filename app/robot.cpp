@@ -48,7 +48,16 @@ void Robot::Wire() {
     IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
                                     const std::string& ACommand, const std::string& AContent,
                                     bool& /*Suppress*/) {
-        conversation_.HandleReceivedLine(AUser, ACommand, AContent);
+        manners_.LineReceived(IRCClient, ACommand, AContent,
+                              AUser != nullptr && AUser->Nick == IRCClient.CurrentNick);
+        if (!LeftToRobots(AUser, ACommand))
+            conversation_.HandleReceivedLine(AUser, ACommand, AContent);
+    };
+    IRCClient.Events.OnUserMode = [this](irc::TIdIRC&, const std::string& AModes) {
+        manners_.OwnModesChanged(AModes);
+    };
+    IRCClient.Events.OnStsPolicy = [this](irc::TIdIRC&, const std::string& AValue) {
+        IRCClientStsPolicy(AValue);
     };
     IRCClient.Events.OnSystem = [this](irc::TIdIRC&, irc::TIdIRCUser*, std::int32_t ACmdCode,
                                        const std::string&,
@@ -69,8 +78,8 @@ void Robot::Wire() {
     };
     // The pace is the profile's, read for every line that goes out.
     IRCClient.SetSendPace([this] {
-        return sendPace_.Read(settings_,
-                              [this](const std::string& note) { AppendMemoLine("*** " + note); });
+        return manners_.Pace(sendPace_.Read(
+            settings_, [this](const std::string& note) { AppendMemoLine("*** " + note); }));
     });
     // The reason is on the memo already, from the reader's end or the keep-alive.
     IRCClient.Events.OnConnectionLost = [this](irc::TIdIRC&, const std::string& /*AReason*/) {
@@ -110,6 +119,8 @@ void Robot::IRCClientChannelLeft(const std::string& channel) {
 void Robot::SetReconnectClock(ReconnectClock clock) {
     countdownTimer_ = clock.timers();
     nickTimer_ = clock.timers();
+    upgradeTimer_ = clock.timers();
+    reconnectTicks_ = clock.ticks;
     reconnector_ =
         std::make_unique<Reconnector>(settings_, std::move(clock.ticks), std::move(clock.random));
 }
@@ -240,9 +251,11 @@ void Robot::ConnectWithProfile(bool noteFailedConnect) {
     commandChannelKey_ =
         ApplyConnectionSecurity(settings_, state_.BaseDir, state_.CurrentProfile, IRCClient,
                                 [this](const std::string& note) { AppendMemoLine("*** " + note); });
+    manners_.BeforeConnect(IRCClient);
     greetingEnded_ = false;
     try {
         IRCClient.ConnectToServer();
+        manners_.Connected();
     } catch (const irc::ConnectCalledOff&) {
         throw;
     } catch (const std::exception& error) {
@@ -310,6 +323,7 @@ std::string Robot::ConnectionText() const {
     facts.host = IRCClient.Host;
     facts.tlsProtocol = IRCClient.TlsProtocol();
     facts.account = IRCClient.LoggedInAs();
+    facts.bot = manners_.BotModeConfirmed();
     return ConnectionStatusText(facts);
 }
 
@@ -326,6 +340,8 @@ void Robot::GreetingEnded() {
     if (greetingEnded_)
         return;
     greetingEnded_ = true;
+    if (const std::string botMode = manners_.GreetingEnded(IRCClient.CurrentNick); !botMode.empty())
+        IRCClient.SendRaw(botMode);
     IRCClient.JoinChannel(settings_.Read(profiles::Setting::CommandChannel), commandChannelKey_);
     // After a reconnect: the channels of "!join" too.
     CarryOut(reconnector_->GreetingEnded(IRCClient.CurrentNick));
@@ -340,7 +356,35 @@ void Robot::IRCClientConnectionLost() {
     // The connection is gone (the reader's end or the keep-alive giving up), and with it every
     // answer still waiting for its delay: a reconnect does not send them late.
     conversation_.DropWaitingAnswers();
+    manners_.Disconnected();
     CarryOut(reconnector_->ConnectionLost());
+}
+
+bool Robot::LeftToRobots(irc::TIdIRCUser* AUser, const std::string& ACommand) {
+    const std::string& target = IRCClient.Tokens[2];
+    if (ACommand != "PRIVMSG" || AUser == nullptr || target.empty() ||
+        IRCClient.ChannelPrefixes().find(target.front()) != std::string::npos)
+        return false;
+    return manners_.LeaveUnanswered(AUser->Nick, IRCClient.LineTags);
+}
+
+void Robot::IRCClientStsPolicy(const std::string& AValue) {
+    if (!manners_.StsOffered(AValue, IRCClient))
+        return;
+    // Nothing more goes over plain text: the connection ends here, quietly, and the next one
+    // opens at once with TLS (BeforeConnect takes the port).
+    IRCClient.CloseConnection(true);
+    upgradeTimer_->Start(0, [this] {
+        try {
+            ConnectWithProfile(/*noteFailedConnect=*/false);
+        } catch (const irc::ConnectCalledOff&) {
+        } catch (const std::exception& error) {
+            if (IRCClient.IsConnected())
+                IRCClient.CloseConnection(true);
+            AppendMemoLine(std::string("*** ") + error.what());
+            CarryOut(reconnector_->ConnectionLost());
+        }
+    });
 }
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include "app/connectionstatus.h"
 #include "app/conversation.h"
 #include "app/conversationlist.h"
+#include "app/networkmanners.h"
 #include "app/reconnector.h"
 #include "app/sendpace.h"
 #include "app/useractions.h"
@@ -158,6 +159,16 @@ class Robot : public ConversationHost {
                              [this](const std::string& line) { AppendMemoLine(line); }};
     SendPaceSetting sendPace_;
     platform::TickSource ticks_ = platform::SystemTickCount;
+    // Bot mode, other robots, strict transport, the pace after a flood kill.
+    NetworkManners manners_{settings_, [this] { return state_.BaseDir; },
+                            [this](const std::string& line) { AppendMemoLine(line); },
+                            [this] { return reconnectTicks_(); }};
+    platform::TickSource reconnectTicks_ = platform::SystemTickCount;
+    // Connects again at once after a plain connection that the server asked to leave for TLS.
+    std::unique_ptr<platform::Timer> upgradeTimer_;
+    void IRCClientStsPolicy(const std::string& AValue);
+    // A private message that is not for the conversation: another robot's.
+    bool LeftToRobots(irc::TIdIRCUser* AUser, const std::string& ACommand);
     std::unique_ptr<Reconnector> reconnector_;
     std::unique_ptr<platform::Timer> countdownTimer_;
     std::unique_ptr<platform::Timer> nickTimer_;

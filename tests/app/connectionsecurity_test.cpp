@@ -318,8 +318,8 @@ TEST_F(ConnectionSecurityTest, a_password_file_others_can_read_is_shown_and_the_
     WriteSecretWithMode(kPassword, 0644);
 
     Main().OnlineButton()->click();
-    ASSERT_TRUE(server.WaitForLines(2));
-    EXPECT_EQ(server.Lines()[0], "NICK bot7");
+    ASSERT_TRUE(server.WaitForLines(3));
+    EXPECT_EQ(server.Lines()[1], "NICK bot7");
     EXPECT_NE(Memo().find("can be read by other users, so it is not used. Make it private with: "
                           "chmod 600 "),
               std::string::npos)

@@ -230,7 +230,7 @@ TEST_F(MainFormTest, online_takes_every_connection_setting_from_the_profile) {
     LoadProfile("bot");
     Main().AppendMemoLine("line of the last connection");
     Main().OnlineButton()->click();
-    ASSERT_TRUE(server.WaitForLines(2));
+    ASSERT_TRUE(server.WaitForLines(3));
     EXPECT_TRUE(boxes.texts.empty());
     EXPECT_TRUE(Client().IsConnected());
     EXPECT_EQ(Client().Nick(), "bot7");
@@ -240,9 +240,10 @@ TEST_F(MainFormTest, online_takes_every_connection_setting_from_the_profile) {
     EXPECT_EQ(Client().RealName(), "Robo Real");
     EXPECT_EQ(Client().Username(), "robo");
     const auto lines = server.Lines();
-    EXPECT_EQ(lines[0], "NICK bot7");
-    EXPECT_EQ(lines[1].rfind("USER robo ", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[1].substr(lines[1].size() - 10), ":Robo Real");
+    EXPECT_EQ(lines[0], "CAP LS 302");
+    EXPECT_EQ(lines[1], "NICK bot7");
+    EXPECT_EQ(lines[2].rfind("USER robo ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 10), ":Robo Real");
     EXPECT_EQ(Main().StatusMemo()->toPlainText(), QString());
 }
 
@@ -269,8 +270,8 @@ TEST_F(MainFormTest, online_takes_the_wire_encoding_from_the_profile) {
         LoadProfile(name);
         Main().OnlineButton()->click();
         ASSERT_TRUE(server.WaitForClient(static_cast<int>(&c - cases) + 1));
-        ASSERT_TRUE(server.WaitForLines(2));
-        const std::string user = server.Lines()[1];
+        ASSERT_TRUE(server.WaitForLines(3));
+        const std::string user = server.Lines()[2];
         const std::string expected = c.realNameOnTheWire;
         EXPECT_EQ(user.substr(user.size() - std::min(user.size(), expected.size())), expected);
         EXPECT_TRUE(boxes.texts.empty());
@@ -584,9 +585,9 @@ TEST_F(MainFormTest, leaving_with_a_full_queue_quits_at_once_and_counts_the_line
         }
         answering.join();
         const auto lines = server.Lines();
-        ASSERT_GE(lines.size(), 4u);
-        EXPECT_EQ(lines[2], "PRIVMSG #c :line 1");
-        EXPECT_EQ(lines[3], "QUIT :Client Quit");
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines[3], "PRIVMSG #c :line 1");  // after CAP LS, NICK and USER
+        EXPECT_EQ(lines[4], "QUIT :Client Quit");
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                 [](const std::string& l) { return l.rfind("PRIVMSG", 0) == 0; }),
                   1);

@@ -31,7 +31,7 @@ const char* const kDefaultsWritten =
     "NickName=Parlomat\r\n"
     "Server=irc.libera.chat\r\n"
     "Port=6667\r\n"
-    "RealName=Parlo-M4T 0.41\r\n"
+    "RealName=Parlo-M4T 0.41, a chat robot\r\n"
     "Ident=ParloM4T\r\n"
     "CommandChannel=#Parlo-M4T\r\n"
     "AutoReconnect=TRUE\r\n"
@@ -44,6 +44,10 @@ const char* const kDefaultsWritten =
     "SaslAccount=\r\n"
     "SaslWithoutTLS=FALSE\r\n"
     "CommandMasks=\r\n"
+    "BotMode=TRUE\r\n"
+    "SaslMechanism=PLAIN\r\n"
+    "ClientCertificate=\r\n"
+    "SaslRequired=FALSE\r\n"
     "[Person]\r\n"
     "Name=Parlomat\r\n"
     "Location=Somewhere\r\n"
@@ -66,7 +70,8 @@ const char* const kDefaultsWritten =
     "[Protection]\r\n"
     "FloodMessages=5\r\n"
     "FloodSeconds=10\r\n"
-    "IgnoreSeconds=60\r\n";
+    "IgnoreSeconds=60\r\n"
+    "AnswerRobots=FALSE\r\n";
 
 class OptionsFormTest : public testing::Test {
   protected:
@@ -100,7 +105,7 @@ TEST_F(OptionsFormTest, an_empty_profile_shows_every_default) {
     };
     const Case edits[] = {
         {"NickEdit", "Parlomat"},    {"ServerEdit", "irc.libera.chat"},
-        {"PortEdit", "6667"},        {"RealNameEdit", "Parlo-M4T 0.41"},
+        {"PortEdit", "6667"},        {"RealNameEdit", "Parlo-M4T 0.41, a chat robot"},
         {"IdentEdit", "ParloM4T"},   {"CommandChannelEdit", "#Parlo-M4T"},
         {"NameEdit", "Parlomat"},    {"LocationEdit", "Somewhere"},
         {"SizeEdit", "1,70"},        {"EyeColorEdit", "blue"},

@@ -147,10 +147,11 @@ TEST(RobotSettings, every_setting_comes_through_the_reader_the_robot_was_given) 
     robot.StartUp();
     state.CurrentProfile = "bot";
     robot.GoOnline();
-    ASSERT_TRUE(server.WaitForLines(2));
-    EXPECT_EQ(server.Lines()[0], "NICK mapbot");
-    EXPECT_EQ(server.Lines()[1].rfind("USER mapident ", 0), 0u) << server.Lines()[1];
-    EXPECT_NE(server.Lines()[1].find(" :Map Robot"), std::string::npos) << server.Lines()[1];
+    ASSERT_TRUE(server.WaitForLines(3));
+    EXPECT_EQ(server.Lines()[0], "CAP LS 302");
+    EXPECT_EQ(server.Lines()[1], "NICK mapbot");
+    EXPECT_EQ(server.Lines()[2].rfind("USER mapident ", 0), 0u) << server.Lines()[2];
+    EXPECT_NE(server.Lines()[2].find(" :Map Robot"), std::string::npos) << server.Lines()[2];
 
     server.SendLine(":irc.test 001 mapbot :Welcome");
     server.SendLine(":irc.test 376 mapbot :End of MOTD");
@@ -173,7 +174,7 @@ TEST_F(RobotTest, going_online_clears_the_memo_and_swaps_the_buttons_before_conn
     EXPECT_EQ(frontEnd.reports,
               (std::vector<std::string>{"clear", "buttons online=off offline=on"}));
     EXPECT_TRUE(robot.IRCClient.IsConnected());
-    EXPECT_EQ(server.Lines()[0], "NICK bot7");
+    EXPECT_EQ(server.Lines()[1], "NICK bot7");
 }
 
 TEST_F(RobotTest, going_online_with_an_invalid_port_raises_after_the_buttons_were_swapped) {
@@ -222,10 +223,10 @@ TEST_F(RobotTest, raw_lines_go_out_only_when_connected_and_not_empty) {
     frontEnd.reports.clear();
     robot.SendRawLine("");
     robot.SendRawLine("PRIVMSG #c :hi  there ");
-    ASSERT_TRUE(server.WaitForLines(3));
+    ASSERT_TRUE(server.WaitForLines(4));
     EXPECT_EQ(ServerLinesEqualTo("PRIVMSG #c :while offline"), 0);
-    EXPECT_EQ(server.Lines().size(), 3u);
-    EXPECT_EQ(server.Lines()[2], "PRIVMSG #c :hi  there ");
+    EXPECT_EQ(server.Lines().size(), 4u);  // CAP LS, NICK, USER and the line
+    EXPECT_EQ(server.Lines()[3], "PRIVMSG #c :hi  there ");
     // The operator sees what went out.
     EXPECT_EQ(frontEnd.reports, std::vector<std::string>{"memo > PRIVMSG #c :hi  there "});
 }
@@ -468,8 +469,8 @@ TEST_F(RobotOnManualTime, a_server_that_never_says_a_word_is_given_up_and_reconn
     EXPECT_TRUE(server.WaitForClientClosed());
     clock.Advance(2'000);
     ASSERT_TRUE(server.WaitForClient(2));
-    EXPECT_TRUE(server.WaitForLines(2));
-    EXPECT_EQ(server.Lines().front(), "NICK bot7");
+    EXPECT_TRUE(server.WaitForLines(3));
+    EXPECT_EQ(server.Lines()[1], "NICK bot7");
     const std::string port = std::to_string(server.Port());
     EXPECT_EQ(frontEnd.reports.back(), "status ");
     EXPECT_TRUE(
@@ -487,19 +488,19 @@ TEST_F(RobotOnManualTime, every_nick_refused_gives_the_try_up_and_reconnects_aft
     for (std::size_t next = 1; next < nicks.size(); ++next) {
         SCOPED_TRACE(nicks[next]);
         server.SendLine(":irc.test 433 * " + nicks[next - 1] + " :Nickname is already in use");
-        ASSERT_TRUE(ProcessEventsUntil([&] { return server.Lines().size() == next + 2; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return server.Lines().size() == next + 3; }));
         EXPECT_EQ(server.Lines().back(), "NICK " + nicks[next]);
     }
     server.SendLine(":irc.test 433 * bot79 :Nickname is already in use");
     ASSERT_TRUE(ProcessEventsUntil(
         [&] { return frontEnd.HasMemoStartingWith("*** Reconnecting in 2 s (try 1)"); }));
-    EXPECT_EQ(server.Lines().size(), nicks.size() + 1);  // no NICK after the last
+    EXPECT_EQ(server.Lines().size(), nicks.size() + 2);  // no NICK after the last
     EXPECT_TRUE(frontEnd.HasMemoStartingWith("*** The server refused every nick, the last bot79"));
     EXPECT_TRUE(server.WaitForClientClosed());
     clock.Advance(2'000);
     ASSERT_TRUE(server.WaitForClient(2));
-    ASSERT_TRUE(server.WaitForLines(2));
-    EXPECT_EQ(server.Lines().front(), "NICK bot7");
+    ASSERT_TRUE(server.WaitForLines(3));
+    EXPECT_EQ(server.Lines()[1], "NICK bot7");
 }
 
 // A server that talks but reads nothing: the robot's lines wait in the connection, it goes on
@@ -527,7 +528,7 @@ TEST(RobotWrites, a_server_that_takes_no_data_is_given_up_after_30_s_and_reconne
     robot.GoOnline();
     ASSERT_EQ(network.Count(), 1);
     const auto first = network.Last();
-    EXPECT_EQ(first->Unsent().size(), 2u);  // NICK and USER wait
+    EXPECT_EQ(first->Unsent().size(), 3u);  // CAP LS, NICK and USER wait
     clock.Advance(10'000);
     first->FeedLine(":irc.test NOTICE bot7 :still talking");
     first->FeedLine("PING :irc.test");
@@ -548,7 +549,7 @@ TEST(RobotWrites, a_server_that_takes_no_data_is_given_up_after_30_s_and_reconne
     clock.Advance(2'000);
     ASSERT_EQ(network.Count(), 2);
     ASSERT_FALSE(network.Last()->Unsent().empty());
-    EXPECT_EQ(network.Last()->Unsent().front(), "NICK bot7");
+    EXPECT_EQ(network.Last()->Unsent().front(), "CAP LS 302");
     EXPECT_TRUE(frontEnd.HasMemoStartingWith("*** Reconnected to 127.0.0.1 port 6667 (try 1)"));
 }
 

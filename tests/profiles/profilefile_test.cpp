@@ -153,6 +153,8 @@ TEST_F(ProfileFile, saving_every_setting_into_an_empty_profile_gives_six_section
               "SendInterval=v-SendInterval\r\nTLS=v-TLS\r\nTLSVerify=v-TLSVerify\r\n"
               "TLSCAFile=v-TLSCAFile\r\nSaslAccount=v-SaslAccount\r\n"
               "SaslWithoutTLS=v-SaslWithoutTLS\r\nCommandMasks=v-CommandMasks\r\n"
+              "BotMode=v-BotMode\r\nSaslMechanism=v-SaslMechanism\r\n"
+              "ClientCertificate=v-ClientCertificate\r\nSaslRequired=v-SaslRequired\r\n"
               "[Person]\r\nName=v-Name\r\nLocation=v-Location\r\nSize=v-Size\r\n"
               "EyeColor=v-EyeColor\r\nHairColor=v-HairColor\r\nFigure=v-Figure\r\nAge=v-Age\r\n"
               "Sex=v-Sex\r\nHobbies=v-Hobbies\r\n"
@@ -161,7 +163,7 @@ TEST_F(ProfileFile, saving_every_setting_into_an_empty_profile_gives_six_section
               "[Debug]\r\nDebugMode=v-DebugMode\r\nSaveUnknownReply=v-SaveUnknownReply\r\n"
               "[Command]\r\nPasteQuerys=v-PasteQuerys\r\n"
               "[Protection]\r\nFloodMessages=v-FloodMessages\r\nFloodSeconds=v-FloodSeconds\r\n"
-              "IgnoreSeconds=v-IgnoreSeconds\r\n");
+              "IgnoreSeconds=v-IgnoreSeconds\r\nAnswerRobots=v-AnswerRobots\r\n");
 
     // Saving again changes values in place and adds nothing.
     for (const auto& row : profiles::kSettingKeys) {

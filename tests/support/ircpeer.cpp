@@ -46,11 +46,14 @@ bool IrcPeer::SendLine(std::string_view line) {
 
 std::string IrcPeer::CommandOf(const std::string& line) {
     std::size_t start = 0;
-    if (!line.empty() && line[0] == ':') {
-        const std::size_t blank = line.find(' ');
-        if (blank == std::string::npos)
-            return std::string();
-        start = blank + 1;
+    // Tags ("@time=... ") and then a prefix come before the command word.
+    for (const char lead : {'@', ':'}) {
+        if (start < line.size() && line[start] == lead) {
+            const std::size_t blank = line.find(' ', start);
+            if (blank == std::string::npos)
+                return std::string();
+            start = blank + 1;
+        }
     }
     const std::size_t end = line.find(' ', start);
     return line.substr(start, end == std::string::npos ? std::string::npos : end - start);

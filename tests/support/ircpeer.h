@@ -38,7 +38,7 @@ class IrcPeer {
 
     const std::vector<std::string>& Received() const { return lines_; }
 
-    // The command word of a line: the first word, or the second when the line has a prefix.
+    // The command word of a line: the first word after its tags and its prefix, if any.
     static std::string CommandOf(const std::string& line);
 
   private:
