@@ -57,6 +57,7 @@ void NetworkManners::StorePolicy(const std::string& host, const std::string& tex
 }
 
 void NetworkManners::BeforeConnect(irc::TIdIRC& client) {
+    botMode_.Reset();  // each server names its own mode, and each connection sets it anew
     std::int32_t port = 0;
     std::string why;
     if (const auto upgrade = upgrades_.find(StoreKey(client.Host)); upgrade != upgrades_.end()) {
@@ -102,7 +103,6 @@ bool NetworkManners::StsOffered(const std::string& value, const irc::TIdIRC& cli
 }
 
 void NetworkManners::Connected() {
-    botMode_.Reset();
     if (floodPace_.OnConnected(ticks_()))
         memo_("*** Sending at half the usual pace: the server ended a connection for flooding");
 }

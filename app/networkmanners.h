@@ -34,7 +34,7 @@ class NetworkManners {
     static std::int64_t SystemSeconds();
 
     // ---- strict transport
-    // Before a connect to client.Host: under a policy (stored, or the upgrade a plain connection
+    // Before a connect to client.Host (the bot mode starts afresh): under a policy (stored, or the upgrade a plain connection
     // just asked for) TLS is switched on and the policy's port used, and the memo says so.
     void BeforeConnect(irc::TIdIRC& client);
     // The server's "sts" value on the current connection. True when the robot must leave this
@@ -42,7 +42,7 @@ class NetworkManners {
     bool StsOffered(const std::string& value, const irc::TIdIRC& client);
 
     // ---- bot mode
-    void Connected();  // a connection was made: its greeting and modes start afresh
+    void Connected();  // a connection was made
     void Disconnected();
     // A received line's command and content, and whether its sender is ourselves.
     void LineReceived(const irc::TIdIRC& client, const std::string& command,

@@ -74,11 +74,12 @@ TEST(IrcClientAgainstNgircd, registers_joins_talks_and_quits) {
     Robot robot(server.Port(), "Parlomat");
 
     robot.client.ConnectToServer();
-    ASSERT_EQ(robot.sent.size(), 2u);
-    EXPECT_EQ(robot.sent[0], "NICK Parlomat");
+    ASSERT_EQ(robot.sent.size(), 3u);
+    EXPECT_EQ(robot.sent[0], "CAP LS 302");
+    EXPECT_EQ(robot.sent[1], "NICK Parlomat");
     // The first connection of a client carries its local address as second and third field.
-    const std::string local = FieldOf(robot.sent[1], 2);
-    EXPECT_EQ(robot.sent[1], "USER parlo " + local + " " + local + " :Parlo test robot");
+    const std::string local = FieldOf(robot.sent[2], 2);
+    EXPECT_EQ(robot.sent[2], "USER parlo " + local + " " + local + " :Parlo test robot");
     ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Got("001"); }, kServerTimeout));
     EXPECT_EQ(robot.client.State(), irc::stOnline);
     EXPECT_EQ(robot.client.ServerName, server.Name());
@@ -166,8 +167,9 @@ TEST(IrcClientAgainstNgircd, a_password_and_a_message_of_the_day) {
         robot.client.SetPassword(c.password);
         robot.client.BoundIP = "127.0.0.1";
         robot.client.ConnectToServer();
-        ASSERT_FALSE(robot.sent.empty());
-        EXPECT_EQ(robot.sent[0], "PASS " + c.password);
+        ASSERT_GE(robot.sent.size(), 2u);
+        EXPECT_EQ(robot.sent[0], "CAP LS 302");
+        EXPECT_EQ(robot.sent[1], "PASS " + c.password);
         EXPECT_EQ(robot.sent.back(), "USER parlo 127.0.0.1 127.0.0.1 :Parlo test robot");
         if (c.welcomed) {
             ASSERT_TRUE(ProcessEventsUntil([&] { return robot.Got("376"); }, kServerTimeout));
@@ -193,7 +195,8 @@ TEST(IrcClientAgainstNgircd, closing_while_registered_ends_the_reader_quietly) {
         ProcessEventsUntil([&] { return robot.client.ReaderThread() == nullptr; }, kServerTimeout));
     EXPECT_TRUE(robot.ended.empty());
     // Reconnecting works, and the server name of the first connection goes into the USER line.
-    const std::string local = FieldOf(robot.sent.back(), 2);
+    // The registration ended with CAP END: ngircd negotiates capabilities we do not use.
+    const std::string local = FieldOf(robot.sent[2], 2);
     robot.client.ConnectToServer();
     EXPECT_EQ(robot.sent.back(),
               "USER parlo " + local + " " + server.Name() + " :Parlo test robot");
