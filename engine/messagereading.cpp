@@ -24,9 +24,10 @@ bool HasDigit(std::string_view word) {
 
 // The change that reads a word no pattern knows as a known one: a stretched word shortened, or a
 // word doubled at its end read with one letter there (to a pattern word or a one-word short
-// form), else a typo mended while typosOn() holds. A word the dictionary accepts was meant as
-// typed and stays; without a dictionary only stretches of three letters or more are shortened,
-// since nothing then tells a typo from a word the patterns do not use.
+// form; the end double only while typosOn() holds), else a typo mended while typosOn() holds. A
+// word the dictionary accepts was meant as typed and stays; without a dictionary only stretches of
+// three letters or more are shortened, since nothing then tells a typo from a word the patterns do
+// not use.
 std::optional<ReadChange> Repaired(std::string_view word, const Substitutions& substitutions,
                                    const WordRepair& repair, const std::function<bool()>& typosOn,
                                    const std::function<const WordDictionary*()>& dictionary) {
@@ -49,9 +50,12 @@ std::optional<ReadChange> Repaired(std::string_view word, const Substitutions& s
             break;
         }
     }
+    // A doubled last letter is a slip of the finger like a typo, and mended only with them.
     if (!change) {
         if (const auto form = WordRepair::WithoutEndDouble(word))
             change = asKnown(*form);
+        if (change && !typosOn())
+            return std::nullopt;
     }
     if (!change) {
         if (substitutions.Mentions(word))

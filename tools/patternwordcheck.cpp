@@ -31,7 +31,8 @@ void CheckPatternWords(const KeywordTopics& topics, const ScannedSubstitutions& 
                     continue;
                 const std::vector<std::string_view> alone{word};
                 const auto rule = rules.LongestAt(alone, 0);
-                if (rule && rules.Rules()[*rule].words == 1) {
+                if (rule && rules.Rules()[*rule].words == 1 &&
+                    rules.Rules()[*rule].replacement != word) {
                     const engine::Substitutions::Rule& r = rules.Rules()[*rule];
                     findings.push_back({topics.path, pattern.line, Severity::Warning,
                                         "pattern " + pattern.text +

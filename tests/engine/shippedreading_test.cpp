@@ -25,17 +25,19 @@ class ShippedReading : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         knowledge_ = new KnowledgeBase();
-        knowledge_->UseDictionaries(std::make_shared<spelling::HunspellShelf>());
+        shelf_ = std::make_shared<spelling::HunspellShelf>();
+        knowledge_->UseDictionaries(shelf_);
         engine::LoadKnowledgeBase(*knowledge_, std::string(PARLO_DATA_DIR) + "/");
     }
     static void TearDownTestSuite() {
         delete knowledge_;
         knowledge_ = nullptr;
+        shelf_.reset();
     }
     void SetUp() override {
         // The build and test set-up installs both dictionaries: without them nothing is measured.
-        ASSERT_NE(spelling::HunspellShelf().Open(engine::kDefaultDictionaries), nullptr)
-            << "install hunspell-en-us and hunspell-de-de";
+        ASSERT_NE(shelf_->Open(engine::kDefaultDictionaries), nullptr) << shelf_->OpenNote();
+        ASSERT_EQ(shelf_->OpenNote(), "");
     }
 
     static engine::MessageReading Read(const std::string& message) {
@@ -52,9 +54,11 @@ class ShippedReading : public ::testing::Test {
     }
 
     static KnowledgeBase* knowledge_;
+    static std::shared_ptr<spelling::HunspellShelf> shelf_;
 };
 
 KnowledgeBase* ShippedReading::knowledge_ = nullptr;
+std::shared_ptr<spelling::HunspellShelf> ShippedReading::shelf_;
 
 // Every stem of a dictionary file (its words up to the flags), in Windows-1252; words with
 // characters outside it are left out.
