@@ -14,6 +14,7 @@
 #include "irc/replycodes.h"
 #include "platform/wholenumber.h"
 #include "profiles/profilefile.h"
+#include "spelling/hunspelldictionaries.h"
 
 namespace app {
 namespace {
@@ -72,6 +73,10 @@ void Robot::Wire() {
         return sendPace_.Read(settings_,
                               [this](const std::string& note) { AppendMemoLine("*** " + note); });
     });
+    // The dictionaries open with the first word that needs them; the operator learns there
+    // which ones are missing.
+    state_.Knowledge.UseDictionaries(std::make_shared<spelling::HunspellShelf>(
+        [this](const std::string& note) { AppendMemoLine("*** " + note); }));
     // The reason is on the memo already, from the reader's end or the keep-alive.
     IRCClient.Events.OnConnectionLost = [this](irc::TIdIRC&, const std::string& /*AReason*/) {
         IRCClientConnectionLost();
@@ -195,6 +200,7 @@ Robot::~Robot() {
     // the core or its front end any more.
     IRCClient.Events = irc::TIdIRCEvents{};
     IRCClient.SetSendPace(nullptr);
+    state_.Knowledge.UseDictionaries(nullptr);
 }
 
 void Robot::StartUp() {

@@ -77,7 +77,21 @@ bool KnowledgeBase::AddSubstitution(std::string_view shortForm, std::string_view
 
 void KnowledgeBase::Clear() {
     // Assigning fresh tables also gives their memory back, which shut-down relies on.
+    std::shared_ptr<DictionaryShelf> shelf = std::move(shelf_);
     *this = KnowledgeBase();
+    shelf_ = std::move(shelf);
+}
+
+MessageReading KnowledgeBase::Read(std::string_view message,
+                                   const std::function<bool()>& repairTypos,
+                                   const std::function<std::string()>& dictionaryNames) const {
+    return ReadMessage(message, substitutions_, repair_, repairTypos,
+                       [&]() -> const WordDictionary* {
+                           if (shelf_ == nullptr)
+                               return nullptr;
+                           return shelf_->Open(dictionaryNames ? dictionaryNames()
+                                                               : std::string(kDefaultDictionaries));
+                       });
 }
 
 void LoadKnowledgeBase(KnowledgeBase& knowledge, const std::string& dir, std::string* readingFile) {

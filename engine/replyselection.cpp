@@ -86,9 +86,10 @@ void TraceMatches(const KnowledgeBase& knowledge, const PatternMatches& matches,
 DrawnReply DrawWithRule(const std::string& message, const KnowledgeBase& knowledge,
                         UsedFlags& flags, platform::RandomSource& random, ReplyTrace* trace,
                         const std::function<PatternRule()>& rule,
-                        const std::function<bool()>& repairTypos) {
+                        const std::function<bool()>& repairTypos,
+                        const std::function<std::string()>& dictionaries = {}) {
     random.Seed();
-    MessageReading reading = knowledge.Read(message, repairTypos);
+    MessageReading reading = knowledge.Read(message, repairTypos, dictionaries);
     PatternMatches matches =
         knowledge.Patterns().MatchNormalised(reading.text, PatternRule::SpecificPatternsWin);
     if (!matches.shadowed.empty() && rule() == PatternRule::EveryMatch)
@@ -136,8 +137,10 @@ DrawnReply DrawReply(const std::string& message, ReplyContext& context) {
         return context.persona.SpecificPatternsWin() ? PatternRule::SpecificPatternsWin
                                                      : PatternRule::EveryMatch;
     };
-    return DrawWithRule(message, context.knowledge, context.flags, context.random, context.trace,
-                        rule, [&] { return context.persona.RepairTypos(); });
+    return DrawWithRule(
+        message, context.knowledge, context.flags, context.random, context.trace, rule,
+        [&] { return context.persona.RepairTypos(); },
+        [&] { return context.persona.Dictionaries(); });
 }
 
 }  // namespace engine

@@ -221,6 +221,12 @@ QGroupBox* TOptionsForm::BuildMiscGroup() {
         Bind(Setting::RepairTypos, MakeCheckBox("RepairTyposCheckBox", "Repair typos", misc)));
     readingRow->addStretch(1);
     miscColumn->addLayout(readingRow);
+    // The spelling dictionaries that tell words from typos, by name ("en_US,de_DE").
+    QLineEdit* dictionaries = Bind(Setting::Dictionaries, MakeEdit("DictionariesEdit", misc));
+    auto* dictionariesRow = new QHBoxLayout();
+    dictionariesRow->addWidget(MakeLabel("DictionariesLabel", "Dictionaries:", dictionaries, misc));
+    dictionariesRow->addWidget(dictionaries, 1);
+    miscColumn->addLayout(dictionariesRow);
     return misc;
 }
 

@@ -57,6 +57,7 @@ enum class Setting {
     // Misc
     SpecificPatternsWin,
     RepairTypos,
+    Dictionaries,
     // IRC: who may command the robot
     CommandMasks,
     // Protection against floods
@@ -72,7 +73,7 @@ struct SettingKey {
     const char* defaultValue;
 };
 
-inline constexpr std::array<SettingKey, 34> kSettingKeys{{
+inline constexpr std::array<SettingKey, 35> kSettingKeys{{
     {Setting::NickName, "IRC", "NickName", "Parlomat"},
     {Setting::Server, "IRC", "Server", kDefaultServer},
     {Setting::Port, "IRC", "Port", "6667"},
@@ -103,6 +104,8 @@ inline constexpr std::array<SettingKey, 34> kSettingKeys{{
     {Setting::SaslWithoutTLS, "IRC", "SaslWithoutTLS", "FALSE"},
     {Setting::SpecificPatternsWin, "Misc", "SpecificPatternsWin", "TRUE"},
     {Setting::RepairTypos, "Misc", "RepairTypos", "TRUE"},
+    // The spelling dictionaries that tell words from typos; none found: no typo is mended.
+    {Setting::Dictionaries, "Misc", "Dictionaries", "en_US,de_DE"},
     // Empty: anybody in the command channel may command the robot.
     {Setting::CommandMasks, "IRC", "CommandMasks", ""},
     // A user who sends more than FloodMessages private messages within FloodSeconds is ignored

@@ -17,6 +17,7 @@
 #include "engine/usedflags.h"
 #include "platform/textfile.h"
 #include "profiles/profilefile.h"
+#include "spelling/hunspelldictionaries.h"
 #include "tools/chathome.h"
 #include "tools/terminaltext.h"
 
@@ -134,6 +135,10 @@ int RunChat(const ChatOptions& options, std::istream& in, std::ostream& out, std
     }
 
     engine::KnowledgeBase knowledge;
+    // Typos are mended only where the dictionaries tell them from words; the author learns
+    // which are missing.
+    knowledge.UseDictionaries(std::make_shared<spelling::HunspellShelf>(
+        [&err](const std::string& note) { err << kProgram << ToTerminal(note) << '\n'; }));
     LoadKnowledge(knowledge, options.knowledgeDir, err);
 
     // An empty path names no file, so every setting reads as its default.

@@ -25,8 +25,11 @@ std::string Topic(const KeywordTopics& topics, int group) {
 class ExampleChecker {
   public:
     ExampleChecker(const std::string& path, const KeywordTopics& topics,
-                   const LinedSubstitutions& substitutions, std::vector<Finding>& findings)
+                   const LinedSubstitutions& substitutions, std::vector<Finding>& findings,
+                   const std::shared_ptr<engine::DictionaryShelf>& dictionaries)
         : path_(path), topics_(topics), substitutions_(substitutions), findings_(findings) {
+        knowledge_.UseDictionaries(dictionaries);
+        withoutSubstitutions_.UseDictionaries(dictionaries);
         for (int g = 1; g <= engine::kTableSize; ++g) {
             for (const LinedText& pattern : topics.patterns[g - 1]) {
                 knowledge_.AddKeyword(g, pattern.text);
@@ -172,9 +175,9 @@ class ExampleChecker {
 }  // namespace
 
 ExampleTally CheckExamples(const std::string& path, const KeywordTopics& topics,
-                           const LinedSubstitutions& substitutions,
-                           std::vector<Finding>& findings) {
-    return ExampleChecker(path, topics, substitutions, findings).Run();
+                           const LinedSubstitutions& substitutions, std::vector<Finding>& findings,
+                           const std::shared_ptr<engine::DictionaryShelf>& dictionaries) {
+    return ExampleChecker(path, topics, substitutions, findings, dictionaries).Run();
 }
 
 }  // namespace tools

@@ -21,9 +21,11 @@
 #include "platform/wholenumber.h"
 #include "tools/entryscan.h"
 #include "tools/examplecheck.h"
+#include "tools/patternwordcheck.h"
 #include "tools/placeholdercheck.h"
 #include "tools/substitutioncheck.h"
 #include "tools/terminaltext.h"
+#include "tools/tooldictionaries.h"
 
 namespace tools {
 namespace {
@@ -296,11 +298,20 @@ CheckReport Checker::Run() {
     CheckWithLoader();
     const ScannedSubstitutions substitutions =
         CheckSubstitutions(PathOf(kSubstitutionFile), base_.topics, report_.findings);
+    std::shared_ptr<engine::DictionaryShelf> dictionaries;
+    const engine::WordDictionary* words = nullptr;
+    if (!options_.dictionaryFolders.empty()) {
+        const auto shelf = ToolDictionaries(options_.dictionaryFolders);
+        words = shelf->Open(engine::kDefaultDictionaries);
+        report_.dictionaryNote = shelf->OpenNote();
+        dictionaries = shelf;
+    }
+    CheckPatternWords(base_.topics, substitutions, words, report_.findings);
     if (options_.examples) {
         const LinedSubstitutions lined{substitutions.path, &substitutions.rules,
                                        &substitutions.lines};
-        const ExampleTally tally =
-            CheckExamples(PathOf(kExampleFile), base_.topics, lined, report_.findings);
+        const ExampleTally tally = CheckExamples(PathOf(kExampleFile), base_.topics, lined,
+                                                 report_.findings, dictionaries);
         report_.examplesChecked = true;
         report_.examples = tally.examples;
         report_.examplesOnTopic = tally.onTopic;

@@ -58,6 +58,7 @@ const char* const kDefaultsWritten =
     "CharTime=300\r\n"
     "SpecificPatternsWin=TRUE\r\n"
     "RepairTypos=TRUE\r\n"
+    "Dictionaries=en_US,de_DE\r\n"
     "[Debug]\r\n"
     "DebugMode=FALSE\r\n"
     "SaveUnknownReply=TRUE\r\n"

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "engine/replyselection.h"
 #include "platform/textfile.h"
 #include "platform/wholenumber.h"
+#include "spelling/hunspelldictionaries.h"
 #include "tests/engine/enginetesting.h"
 #include "tests/support/tempfolder.h"
 
@@ -37,6 +39,7 @@ class ShippedData : public ::testing::Test {
     static void SetUpTestSuite() {
         knowledge_ = new KnowledgeBase();
         try {
+            knowledge_->UseDictionaries(std::make_shared<spelling::HunspellShelf>());
             engine::LoadKnowledgeBase(*knowledge_, DataFolder());
         } catch (const std::exception& error) {
             loadError_ = new std::string(error.what());
@@ -224,7 +227,8 @@ TEST_F(ShippedData, reads_everyday_typing_as_the_words_it_stands_for) {
         {"hiii", "hi"},
         {"thx", "thanks"},
         {"where u from", "where are you from"},
-        {"nice wether", "nice weather"},
+        {"nice weahter", "nice weather"},
+        {"yess", "yes"},
         {"heyyy", "hey"},
         {"wie alt biste", "wie alt bist du"},
         {"gn8", "good night"},

@@ -157,7 +157,7 @@ TEST_F(ProfileFile, saving_every_setting_into_an_empty_profile_gives_six_section
               "EyeColor=v-EyeColor\r\nHairColor=v-HairColor\r\nFigure=v-Figure\r\nAge=v-Age\r\n"
               "Sex=v-Sex\r\nHobbies=v-Hobbies\r\n"
               "[Misc]\r\nCharTime=v-CharTime\r\nSpecificPatternsWin=v-SpecificPatternsWin\r\n"
-              "RepairTypos=v-RepairTypos\r\n"
+              "RepairTypos=v-RepairTypos\r\nDictionaries=v-Dictionaries\r\n"
               "[Debug]\r\nDebugMode=v-DebugMode\r\nSaveUnknownReply=v-SaveUnknownReply\r\n"
               "[Command]\r\nPasteQuerys=v-PasteQuerys\r\n"
               "[Protection]\r\nFloodMessages=v-FloodMessages\r\nFloodSeconds=v-FloodSeconds\r\n"
