@@ -3,7 +3,6 @@
 // what goes to the terminal is UTF-8.
 #include "app/profilecommands.h"
 
-#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -11,6 +10,7 @@
 
 #include "app/commandline.h"
 #include "app/terminalinput.h"
+#include "platform/asciicase.h"
 #include "platform/utf8.h"
 #include "profiles/profilefile.h"
 #include "profiles/profilestore.h"
@@ -38,12 +38,6 @@ std::string AllSettingNames() {
     return names;
 }
 
-std::string LowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return text;
-}
-
 std::string RefusedValue(Setting setting, const std::string& value) {
     return profiles::SettingName(setting) + ": '" + Terminal(value) +
            "' is refused; accepted: " + profiles::AcceptedValues(setting) + ".";
@@ -61,7 +55,7 @@ std::variant<Assignment, std::string> ParseAssignment(const std::string& text) {
     if (!setting) {
         // A password on the command line would stand in the shell's history and in the list of
         // processes for anybody to read.
-        if (LowerCase(name) == LowerCase(kPasswordName)) {
+        if (platform::SameNameAscii(name, kPasswordName)) {
             return std::string(
                 "The SASL password is not set with --set: use --password, "
                 "which reads it from standard input.");
@@ -132,7 +126,7 @@ constexpr Question kQuestions[] = {
 
 // yes and no are what people type at a question; the profile keeps the switch's own words.
 std::string SwitchWord(const std::string& answer) {
-    const std::string word = LowerCase(answer);
+    const std::string word = platform::LowerAscii(answer);
     if (word == "y" || word == "yes" || word == "true") {
         return "TRUE";
     }

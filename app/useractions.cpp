@@ -2,7 +2,6 @@
 #include "app/useractions.h"
 
 #include <exception>
-#include <filesystem>
 #include <utility>
 
 #include "app/userfiles.h"
@@ -39,10 +38,9 @@ void UserActions::StopIgnoring(const std::string& nick) {
         memo_("*** " + nick + " was not ignored");
 }
 
-std::string UserActions::LogToOpen(const std::string& nick) {
+std::string UserActions::LogToOpen(const std::string& nick, const platform::FileCalls& calls) {
     const std::string path = UserLogPath(state_.BaseDir, nick);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) {
+    if (!platform::IsPlainFile(calls, path)) {
         memo_("*** No log of " + nick + " yet (" + path + ")");
         return {};
     }

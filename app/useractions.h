@@ -9,6 +9,7 @@
 
 #include "app/appstate.h"
 #include "app/conversation.h"
+#include "platform/filecalls.h"
 
 namespace app {
 
@@ -29,7 +30,8 @@ class UserActions {
     void StopIgnoring(const std::string& nick);
     // The user's conversation log when there is one, with a memo line either way; empty when
     // there is none yet.
-    std::string LogToOpen(const std::string& nick);
+    std::string LogToOpen(const std::string& nick,
+                          const platform::FileCalls& calls = platform::SystemFileCalls());
 
   private:
     AppState& state_;

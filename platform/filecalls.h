@@ -58,6 +58,9 @@ bool WriteAll(const FileCalls& calls, int fd, std::string_view bytes);
 // What a path names; Missing too when the system cannot tell.
 enum class PathKind { Missing, Folder, Other };
 PathKind KindOf(const FileCalls& calls, const std::string& path);
+// True when path names a plain file (a link counts as what it leads to); false for anything
+// else and when the system cannot tell.
+bool IsPlainFile(const FileCalls& calls, const std::string& path);
 
 // A descriptor from calls.open, closed through the same calls on every way out. The calls must
 // outlive it.

@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/filecalls.h"
+
 namespace platform {
 
 class IniFile {
   public:
-    explicit IniFile(std::string path);
+    // The calls must outlive the object.
+    explicit IniFile(std::string path, const FileCalls& calls = SystemFileCalls());
 
     const std::string& Path() const { return path_; }
 
@@ -24,6 +27,7 @@ class IniFile {
 
   private:
     std::string path_;
+    const FileCalls* calls_;  // a pointer, so that the object can be assigned
 };
 
 }  // namespace platform

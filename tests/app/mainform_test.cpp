@@ -431,6 +431,11 @@ TEST_F(MainFormTest, end_of_greeting_joins_the_command_channel_and_nothing_else_
         server.SendLine("PING :marker");
         // The PONG is sent after the numeric was handled.
         ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("PONG :marker") == 1; }));
+        // The PONG goes ahead of the send queue, where the JOIN may still wait for the pace:
+        // only the JOIN's own arrival shows it was sent.
+        if (c.join) {
+            ProcessEventsUntil([&] { return ServerLinesEqualTo(*c.join) >= 1; });
+        }
         const auto lines = server.Lines();
         const auto joins = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
             return l.rfind("JOIN", 0) == 0;

@@ -275,6 +275,9 @@ TEST_F(RobotTest, the_greeting_ends_at_376_or_422_and_joins_once_per_connection)
             server.SendLine(line);
         server.SendLine("PING :handled");  // answered after every line before it
         ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("PONG :handled") == 1; }));
+        // The PONG goes ahead of the send queue and the JOIN waits in it while the pace holds
+        // it: the PONG's arrival proves the JOIN's only for a join that went out at once.
+        ProcessEventsUntil([&] { return ServerLinesEqualTo("JOIN #robots") >= c.joins; });
         EXPECT_EQ(ServerLinesEqualTo("JOIN #robots"), c.joins);
     }
 }
@@ -690,6 +693,9 @@ TEST_F(RobotCommands, only_senders_in_the_masks_send_the_robot_and_only_into_cha
         ":boss!b@home.example PRIVMSG #robots :!join #1,#2,#3,#4,#5,#6,#7",
         ":boss!b@home.example PRIVMSG #robots :!join #ok",
     });
+    // Handled means written, not yet read by the server: wait for the last join to arrive, and
+    // any join refused before it would have arrived before it.
+    ASSERT_TRUE(server.WaitForReceived("JOIN #ok"));
     EXPECT_EQ(JoinsSent(), (std::vector<std::string>{"JOIN #robots", "JOIN #ok"}));
     for (const char* memo : {
              "*** !join from eve!e@evil.example ignored: not in CommandMasks",

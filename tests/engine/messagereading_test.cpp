@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -13,6 +15,7 @@
 #include "engine/knowledgebase.h"
 #include "engine/replyselection.h"
 #include "tests/engine/enginetesting.h"
+#include "tests/support/scriptedfiles.h"
 #include "tests/support/tempfolder.h"
 
 namespace engine {
@@ -135,6 +138,34 @@ TEST(Substitutions, load_from_the_file_beside_the_knowledge_files_when_it_exists
         knowledge.AddSubstitution("how", "who");  // a reload forgets earlier rules
         engine::LoadKnowledgeBase(knowledge, folder.Path());
         EXPECT_EQ(ReadAs(knowledge, "How old r u?"), c.readAs);
+    }
+}
+
+// Through the file seam, since the superuser is never refused a read: a file that is there but
+// cannot be read raises its error and is not taken for a missing one.
+TEST(Substitutions, a_file_that_is_there_but_cannot_be_read_raises_its_error) {
+    struct Case {
+        const char* name;
+        std::deque<int> openErrors, readErrors;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the open refused", {EACCES}, {}, "Access denied"},
+        {"a read that fails", {}, {EIO}, "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        testsupport::WriteBytes(folder / "Substitutions.PM2", "u = you\r\n");
+        testsupport::ScriptedFiles files;
+        files.openErrors = c.openErrors;
+        files.readErrors = c.readErrors;
+        engine::Substitutions substitutions;
+        EXPECT_ERROR_MSG(
+            engine::LoadSubstitutions(substitutions, folder / "Substitutions.PM2", files.Calls()),
+            c.error);
+        EXPECT_TRUE(files.AllUsed());
+        EXPECT_TRUE(substitutions.Empty());
     }
 }
 
