@@ -45,7 +45,7 @@ Robot::Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsR
 
 void Robot::Wire() {
     // The window (or the console's signals) stays alive while a connection opens.
-    IRCClient.SetOpenWait([](const std::function<bool()>& done) { WaitUntil(done); });
+    IRCClient.SetOpenWait(irc::MakeEventLoopWait());
     IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
                                     const std::string& ACommand, const std::string& AContent,
                                     bool& /*Suppress*/) {
@@ -180,9 +180,8 @@ void Robot::CarryOut(const Reconnector::Actions& actions) {
 bool Robot::TryToConnect() {
     try {
         // A failed try is told in the reconnecting's own memo line.
-        ConnectWithProfile(/*noteFailedConnect=*/false);
-    } catch (const irc::ConnectCalledOff&) {
-        return false;  // Offline or the close: the reconnecting has ended already
+        if (!ConnectWithProfile(/*noteFailedConnect=*/false))
+            return false;  // Offline or the close: the reconnecting has ended already
     } catch (const std::exception& error) {
         // Nothing of a failed try stays behind: a connection opened before the registration
         // failed would otherwise be read from while the next wait runs.
@@ -224,15 +223,12 @@ void Robot::GoOnline() {
     frontEnd_.ClearMemo();
     conversations_.Clear();
     frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
-    try {
-        ConnectWithProfile(/*noteFailedConnect=*/true);
-    } catch (const irc::ConnectCalledOff&) {
+    if (!ConnectWithProfile(/*noteFailedConnect=*/true))
         return;  // the operator's own Offline or close: nothing failed
-    }
     CarryOut(reconnector_->Online());
 }
 
-void Robot::ConnectWithProfile(bool noteFailedConnect) {
+bool Robot::ConnectWithProfile(bool noteFailedConnect) {
     using profiles::Setting;
     // Each setting is read at the moment it is needed: an invalid port ends the handler after
     // the nick, the alternative nick and the host have been taken over.
@@ -248,9 +244,7 @@ void Robot::ConnectWithProfile(bool noteFailedConnect) {
                                 [this](const std::string& note) { AppendMemoLine("*** " + note); });
     greetingEnded_ = false;
     try {
-        IRCClient.ConnectToServer();
-    } catch (const irc::ConnectCalledOff&) {
-        throw;
+        return IRCClient.ConnectToServer();
     } catch (const std::exception& error) {
         if (noteFailedConnect)
             frontEnd_.ShowErrorNote("*** Connecting to " + IRCClient.Host + " port " +

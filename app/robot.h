@@ -138,8 +138,9 @@ class Robot : public ConversationHost {
     void IRCClientChannelLeft(const std::string& channel);
     // Online's steps after the buttons: the client's settings from the profile, each read at the
     // moment it is needed, then the connect. Every reconnect try runs them again. A failed
-    // connect is noted in the memo when asked for; it is raised in any case.
-    void ConnectWithProfile(bool noteFailedConnect);
+    // connect is noted in the memo when asked for; it is raised in any case. False when the try
+    // was called off.
+    bool ConnectWithProfile(bool noteFailedConnect);
     // Carries out what the reconnector answered, in its order, until an action fails.
     void CarryOut(const Reconnector::Actions& actions);
     // A reconnect try's connect; false when it failed.

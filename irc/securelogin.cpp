@@ -19,7 +19,7 @@ std::string TIdIRC::BeginLogin() {
     // whose certificate is not checked it would go to whoever answered the handshake. Only the
     // operator's explicit consent lets it go either way.
     if (!SaslWithoutTLS) {
-        if (transport_->TlsProtocol().empty()) {
+        if (connection_.TlsProtocol().empty()) {
             CallWhenBound(
                 Events.OnOperatorNote, *this,
                 std::string("The SASL password is not sent over a connection without TLS: not "
@@ -45,7 +45,7 @@ void TIdIRC::FollowLogin(const ParsedLine& line) {
         SendRaw(sent);
     if (line.Numeric() != 1)  // the welcome
         return;
-    const std::string protocol = transport_ ? transport_->TlsProtocol() : std::string();
+    const std::string protocol = connection_.TlsProtocol();
     // A profile that asks for neither TLS nor a login connects as it always did, quietly.
     if (protocol.empty() && SaslAccount.empty())
         return;
