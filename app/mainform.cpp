@@ -21,8 +21,10 @@
 
 #include "app/aboutform.h"
 #include "app/conversationsview.h"
+#include "app/memolines.h"
 #include "app/windowplacement.h"
 #include "platform/cp1252.h"
+#include "platform/localtime.h"
 #include "platform/messageboxes.h"
 #include "profiles/optionsform.h"
 #include "profiles/profileform.h"
@@ -255,7 +257,9 @@ void TMainForm::EnableOnlineAndOptions(bool enabled) {
 }
 
 void TMainForm::AppendMemoLine(const std::string& line) {
-    statusMemo_->appendPlainText(platform::FromCp1252(line));
+    // As the output of a robot without a window: the time in front, control bytes as "\xNN".
+    statusMemo_->appendPlainText(
+        platform::FromCp1252("[" + platform::LocalLongTime() + "] " + ShowControlBytes(line)));
 }
 
 void TMainForm::ClearMemo() {

@@ -1174,7 +1174,7 @@ TEST_F(ConversationTest, a_bad_flood_limit_means_its_default_with_one_memo_line)
         TypeEverything();
     }
     const std::vector<std::string> notes = {
-        "*** FloodMessages 'many' is not a whole number of 0 or more; 5 is used",
+        "*** Protection/FloodMessages: 'many' is not a whole number of 0 or more; 5 is used",
         "*** eve sent more than 5 messages in 10 s: ignored for 60 s"};
     std::vector<std::string> starred;
     std::copy_if(host.memo.begin(), host.memo.end(), std::back_inserter(starred),

@@ -100,10 +100,17 @@ TEST(RobotStartUp, raises_the_error_of_a_knowledge_file_after_a_note_naming_the_
         const char* name;
         const char* missing;
         const char* note;
+        std::vector<std::string> notLoaded;
     };
     const Case cases[] = {
-        {"keywords missing", "KeyWords.PM2", "KeyWords.PM2 failed: File not found"},
-        {"reactions missing", "Reactions.PM2", "Reactions.PM2 failed: File not found"},
+        {"keywords missing",
+         "KeyWords.PM2",
+         "KeyWords.PM2 failed: File not found; the robot answers with what was loaded",
+         {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2", "Substitutions.PM2"}},
+        {"reactions missing",
+         "Reactions.PM2",
+         "Reactions.PM2 failed: File not found; the robot answers with what was loaded",
+         {"Reactions.PM2", "Substitutions.PM2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,8 +124,9 @@ TEST(RobotStartUp, raises_the_error_of_a_knowledge_file_after_a_note_naming_the_
             robot.StartUp();
             ADD_FAILURE() << "no error raised";
         } catch (const std::exception& error) {
-            EXPECT_STREQ(error.what(), "File not found");
+            EXPECT_EQ(error.what(), "File not found: " + folder.Path() + c.missing);
         }
+        EXPECT_EQ(state.KnowledgeNotLoaded, c.notLoaded);
         EXPECT_EQ(state.BaseDir, folder.Path());
         EXPECT_EQ(frontEnd.reports,
                   std::vector<std::string>{"note *** Reading the knowledge file " + folder.Path() +

@@ -188,8 +188,15 @@ TEST(Headless, goes_online_joins_answers_logs_and_a_termination_signal_quits_wit
         ASSERT_TRUE(answer.has_value()) << robot.Err();
         EXPECT_EQ(*TextOf(*answer, "PRIVMSG", "watcher"), "Hi there!");
 
-        // The memo lines, each behind the local time.
-        EXPECT_TRUE(HasLineMatching(robot.Out(), R"(\[[^\]]+\] Parlomat :hello)")) << robot.Out();
+        // The memo lines in words, each behind the local time: the message, the answer waiting
+        // and the answer sent, the robot's join, the server's welcome as its text.
+        for (const char* line : {R"(\[[^\]]+\] <watcher> hello)",
+                                 R"(\[[^\]]+\] watcher: answer waiting \([0-9]+\.[0-9] s\))",
+                                 R"(\[[^\]]+\] -> watcher: Hi there!)",
+                                 R"(\[[^\]]+\] Parlomat joined #.*)",
+                                 R"(\[[^\]]+\] Welcome to the Internet Relay Network Parlomat.*)"}) {
+            EXPECT_TRUE(HasLineMatching(robot.Out(), line)) << line << "\n" << robot.Out();
+        }
         const auto log = ReadLines(app::UserLogPath(folder.Path(), "watcher"));
         ASSERT_EQ(log.size(), 2u);
         EXPECT_EQ(WithoutTime(log[0]), "<watcher> hello");

@@ -125,7 +125,7 @@ void RobotRig::Set(Setting setting, const std::string& value) {
 
 std::vector<std::string> RobotRig::MemoLines() const {
     std::vector<std::string> lines;
-    const QString text = form_->StatusMemo()->toPlainText();
+    const QString text = windowtesting::MemoText(form_->StatusMemo());
     if (text.isEmpty()) {
         return lines;
     }
