@@ -15,7 +15,9 @@ bool Missing(const std::vector<std::string>& notLoaded, const char* file) {
 
 }  // namespace
 
-std::vector<std::string> FilesNotLoaded(const std::string& failedFile) {
+std::vector<std::string> FilesNotLoaded(const std::string& failedPath) {
+    // The loader names the file with the folder it was read from, if any.
+    const std::string failedFile = failedPath.substr(failedPath.rfind('/') + 1);
     // The order of LoadKnowledgeBase.
     static constexpr std::array<const char*, 4> kOrder = {engine::kKeywordFile, engine::kAnswerFile,
                                                           engine::kReactionFile,

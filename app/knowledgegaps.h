@@ -12,9 +12,10 @@
 
 namespace app {
 
-// The files a load that failed at failedFile left out, in the order they are read: failedFile
-// and the ones after it. Nothing for a file the loader does not read.
-std::vector<std::string> FilesNotLoaded(const std::string& failedFile);
+// The files (by name) a load that failed at failedPath (the file's name, with or without its
+// folder) left out, in the order they are read: that file and the ones after it. Nothing for a
+// file the loader does not read.
+std::vector<std::string> FilesNotLoaded(const std::string& failedPath);
 
 // Why the reply traced in trace failed, when files missing from the knowledge base explain it:
 // "no reaction for group 3: Reactions.PM2 was not loaded", "no answer in list 7: Answers.PM2 was

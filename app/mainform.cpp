@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -258,8 +259,13 @@ void TMainForm::EnableOnlineAndOptions(bool enabled) {
 
 void TMainForm::AppendMemoLine(const std::string& line) {
     // As the output of a robot without a window: the time in front, control bytes as "\xNN".
+    // The memo follows the newest line unless the operator scrolled up to read an older one.
+    QScrollBar* bar = statusMemo_->verticalScrollBar();
+    const bool following = bar->value() >= bar->maximum();
     statusMemo_->appendPlainText(
         platform::FromCp1252("[" + platform::LocalLongTime() + "] " + ShowControlBytes(line)));
+    if (following)
+        bar->setValue(bar->maximum());
 }
 
 void TMainForm::ClearMemo() {

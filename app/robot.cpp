@@ -232,6 +232,7 @@ void Robot::GoOnline() {
         return;  // the operator's own Offline or close: nothing failed
     } catch (const std::exception&) {
         // Nothing is connected and nothing will retry: the operator may try again at once.
+        CallOffConnecting();
         frontEnd_.EnableConnectionButtons(/*online=*/true, /*offline=*/false);
         throw;
     }

@@ -15,6 +15,8 @@ TEST(FilesNotLoaded, are_the_failed_file_and_every_one_after_it) {
               (Files{"KeyWords.PM2", "Answers.PM2", "Reactions.PM2", "Substitutions.PM2"}));
     EXPECT_EQ(app::FilesNotLoaded("Reactions.PM2"), (Files{"Reactions.PM2", "Substitutions.PM2"}));
     EXPECT_EQ(app::FilesNotLoaded("Substitutions.PM2"), Files{"Substitutions.PM2"});
+    EXPECT_EQ(app::FilesNotLoaded("/srv/kb/Reactions.PM2"),
+              (Files{"Reactions.PM2", "Substitutions.PM2"}));
     EXPECT_EQ(app::FilesNotLoaded(""), Files{});
     EXPECT_EQ(app::FilesNotLoaded("Other.PM2"), Files{});
 }

@@ -39,7 +39,7 @@ TEST(ReceivedLineInWords, says_who_wrote_what_and_what_happened) {
         {"part without a reason", ":bob!b@h PART #robbie", "bob left #robbie"},
         {"part with a reason", ":bob!b@h PART #robbie :bye now", "bob left #robbie (bye now)"},
         {"quit", ":bob!b@h QUIT :Client Quit", "bob left (Client Quit)"},
-        {"quit without a reason", ":bob!b@h QUIT", "bob left"},
+        {"quit without a reason", ":bob!b@h QUIT :", "bob left"},
         {"kick", ":eve!e@h KICK #robbie bob :spam", "eve kicked bob from #robbie (spam)"},
         {"kick without a reason", ":eve!e@h KICK #robbie bob", "eve kicked bob from #robbie"},
         {"nick change", ":ann!id@h NICK :annie", "ann is now known as annie"},

@@ -61,6 +61,7 @@ const char* const kDefaultsWritten =
     "[Debug]\r\n"
     "DebugMode=FALSE\r\n"
     "SaveUnknownReply=TRUE\r\n"
+    "ShowRawLines=FALSE\r\nDebugLogKiB=10240\r\n"
     "[Command]\r\n"
     "PasteQuerys=FALSE\r\n"
     "[Protection]\r\n"

@@ -285,16 +285,21 @@ TEST_F(ProfileCommandsTest, wizard_asks_every_question_in_one_order_and_refuses_
         {"without an account, a line typed for the password is not taken",
          "h\nno\n\nbotty\n#c\n\nnot-a-password\nAnn\n", 0, "", "botty", "Ann", ""},
         {"short by one, with an account", "h\nno\n\nbotty\n#c\nacc\npw\n", 2,
-         "parlom4t: configuration not finished: 1 question unanswered; nothing was written.\n"},
+         "parlom4t: configuration not finished: 1 question unanswered; nothing was written.\n", "",
+         "", ""},
         {"short by one, without an account", "h\nno\n\nbotty\n#c\n\n\n", 2,
-         "parlom4t: configuration not finished: 1 question unanswered; nothing was written.\n"},
+         "parlom4t: configuration not finished: 1 question unanswered; nothing was written.\n", "",
+         "", ""},
         {"short by the password and the name", "h\nno\n\nbotty\n#c\n\n", 2,
-         "parlom4t: configuration not finished: 2 questions unanswered; nothing was written.\n"},
+         "parlom4t: configuration not finished: 2 questions unanswered; nothing was written.\n", "",
+         "", ""},
         {"no input at all", "", 2,
-         "parlom4t: configuration not finished: 8 questions unanswered; nothing was written.\n"},
+         "parlom4t: configuration not finished: 8 questions unanswered; nothing was written.\n", "",
+         "", ""},
         {"a refused port is not asked again from a pipe", "h\nno\nabc\nbotty\n#c\n\n\nAnn\n", 2,
          "parlom4t: IRC/Port: 'abc' is refused; accepted: a whole number from 1 to 65535.\n"
-         "Nothing was written.\n"},
+         "Nothing was written.\n",
+         "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
