@@ -74,6 +74,16 @@ void TMainForm::BuildWindow() {
     statusMemo_->setTabChangesFocus(true);
     statusMemo_->setFocusPolicy(Qt::ClickFocus);  // the Tab key passes it by
 
+    // The memo follows the newest line unless the operator scrolled up to read an older one. The
+    // memo lays its lines out later than they are added, so the range is followed as it grows.
+    QScrollBar* memoBar = statusMemo_->verticalScrollBar();
+    connect(memoBar, &QScrollBar::rangeChanged, this, [this, memoBar](int, int maximum) {
+        if (memoFollowing_)
+            memoBar->setValue(maximum);
+    });
+    connect(memoBar, &QScrollBar::valueChanged, this,
+            [this, memoBar](int value) { memoFollowing_ = value >= memoBar->maximum(); });
+
     conversations_ = new TConversationsPanel(robot_);
     tabs_ = new QTabWidget;
     tabs_->setObjectName(QStringLiteral("MemoTabs"));
@@ -259,13 +269,8 @@ void TMainForm::EnableOnlineAndOptions(bool enabled) {
 
 void TMainForm::AppendMemoLine(const std::string& line) {
     // As the output of a robot without a window: the time in front, control bytes as "\xNN".
-    // The memo follows the newest line unless the operator scrolled up to read an older one.
-    QScrollBar* bar = statusMemo_->verticalScrollBar();
-    const bool following = bar->value() >= bar->maximum();
     statusMemo_->appendPlainText(
         platform::FromCp1252("[" + platform::LocalLongTime() + "] " + ShowControlBytes(line)));
-    if (following)
-        bar->setValue(bar->maximum());
 }
 
 void TMainForm::ClearMemo() {

@@ -213,8 +213,8 @@ void Robot::StartUp() {
     } catch (const std::exception& error) {
         const std::string path = state_.BaseDir + reading;
         state_.KnowledgeNotLoaded = FilesNotLoaded(reading);
-        frontEnd_.ShowErrorNote("*** Reading the knowledge file " + path + " failed: " +
-                                error.what() + "; the robot answers with what was loaded");
+        frontEnd_.ShowErrorNote("*** Reading the knowledge file " + path +
+                                " failed: " + error.what());
         throw platform::Error(std::string(error.what()) + ": " + path);
     }
 }

@@ -91,7 +91,7 @@ TEST_F(MainFormTest, start_without_keyword_file_shows_one_box_and_the_window_wit
               std::vector<std::string>{"File not found: " + folder.Path() + "KeyWords.PM2."});
     EXPECT_EQ(windowtesting::MemoText(Main().StatusMemo()).toStdString(),
               "*** Reading the knowledge file " + folder.Path() +
-                  "KeyWords.PM2 failed: File not found; the robot answers with what was loaded");
+                  "KeyWords.PM2 failed: File not found");
     EXPECT_EQ(Main().windowTitle().toStdString(),
               "Parlo-M4T II Version 0.41 (c) 2026 the Parlo-M4T developers");
     EXPECT_EQ(Main().StatusPanel()->text(), QStringLiteral("Profile: [none]"));

@@ -105,11 +105,11 @@ TEST(RobotStartUp, raises_the_error_of_a_knowledge_file_after_a_note_naming_the_
     const Case cases[] = {
         {"keywords missing",
          "KeyWords.PM2",
-         "KeyWords.PM2 failed: File not found; the robot answers with what was loaded",
+         "KeyWords.PM2 failed: File not found",
          {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2", "Substitutions.PM2"}},
         {"reactions missing",
          "Reactions.PM2",
-         "Reactions.PM2 failed: File not found; the robot answers with what was loaded",
+         "Reactions.PM2 failed: File not found",
          {"Reactions.PM2", "Substitutions.PM2"}},
     };
     for (const Case& c : cases) {
