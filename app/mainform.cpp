@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -21,8 +22,10 @@
 
 #include "app/aboutform.h"
 #include "app/conversationsview.h"
+#include "app/memolines.h"
 #include "app/windowplacement.h"
 #include "platform/cp1252.h"
+#include "platform/localtime.h"
 #include "platform/messageboxes.h"
 #include "profiles/optionsform.h"
 #include "profiles/profileform.h"
@@ -70,6 +73,16 @@ void TMainForm::BuildWindow() {
     statusMemo_->setUndoRedoEnabled(false);
     statusMemo_->setTabChangesFocus(true);
     statusMemo_->setFocusPolicy(Qt::ClickFocus);  // the Tab key passes it by
+
+    // The memo follows the newest line unless the operator scrolled up to read an older one. The
+    // memo lays its lines out later than they are added, so the range is followed as it grows.
+    QScrollBar* memoBar = statusMemo_->verticalScrollBar();
+    connect(memoBar, &QScrollBar::rangeChanged, this, [this, memoBar](int, int maximum) {
+        if (memoFollowing_)
+            memoBar->setValue(maximum);
+    });
+    connect(memoBar, &QScrollBar::valueChanged, this,
+            [this, memoBar](int value) { memoFollowing_ = value >= memoBar->maximum(); });
 
     conversations_ = new TConversationsPanel(robot_);
     tabs_ = new QTabWidget;
@@ -255,7 +268,9 @@ void TMainForm::EnableOnlineAndOptions(bool enabled) {
 }
 
 void TMainForm::AppendMemoLine(const std::string& line) {
-    statusMemo_->appendPlainText(platform::FromCp1252(line));
+    // As the output of a robot without a window: the time in front, control bytes as "\xNN".
+    statusMemo_->appendPlainText(
+        platform::FromCp1252("[" + platform::LocalLongTime() + "] " + ShowControlBytes(line)));
 }
 
 void TMainForm::ClearMemo() {

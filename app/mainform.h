@@ -118,6 +118,8 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
 
     AppState& state_;
     bool closing_ = false;
+    // The memo shows its newest line (the operator has not scrolled up).
+    bool memoFollowing_ = true;
     // The status line shows the reconnecting while it runs, the profile otherwise.
     std::string profileStatus_;
     std::string reconnectStatus_;

@@ -7,11 +7,13 @@
 #include <variant>
 
 #include "app/connectionsecurity.h"
+#include "app/knowledgegaps.h"
 #include "app/waitwithmessages.h"
 #include "app/workingfolder.h"
 #include "engine/knowledgebase.h"
 #include "irc/handover.h"
 #include "irc/replycodes.h"
+#include "platform/error.h"
 #include "platform/wholenumber.h"
 #include "profiles/profilefile.h"
 #include "spelling/hunspelldictionaries.h"
@@ -49,7 +51,8 @@ void Robot::Wire() {
     IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
                                     const std::string& ACommand, const std::string& AContent,
                                     bool& /*Suppress*/) {
-        conversation_.HandleReceivedLine(AUser, ACommand, AContent);
+        // The prefix as received names a server's line too, which has no user.
+        conversation_.HandleReceivedLine(AUser, ACommand, AContent, IRCClient.Tokens[0]);
     };
     IRCClient.Events.OnSystem = [this](irc::TIdIRC&, irc::TIdIRCUser*, std::int32_t ACmdCode,
                                        const std::string&,
@@ -206,13 +209,18 @@ void Robot::StartUp() {
     state_.BaseDir = WorkingBaseDir();
     state_.CurrentProfile.clear();
     // The knowledge files are read from the working directory, which BaseDir names right now.
+    // What was read before a failure stays, and the robot answers with it; the operator learns
+    // which file, by its full path, and each reply it costs is told by that cause.
+    state_.KnowledgeNotLoaded.clear();
     std::string reading;
     try {
         engine::LoadKnowledgeBase(state_.Knowledge, "", &reading);
     } catch (const std::exception& error) {
-        frontEnd_.ShowErrorNote("*** Reading the knowledge file " + state_.BaseDir + reading +
+        const std::string path = state_.BaseDir + reading;
+        state_.KnowledgeNotLoaded = FilesNotLoaded(reading);
+        frontEnd_.ShowErrorNote("*** Reading the knowledge file " + path +
                                 " failed: " + error.what());
-        throw;
+        throw platform::Error(std::string(error.what()) + ": " + path);
     }
 }
 
@@ -223,8 +231,15 @@ void Robot::GoOnline() {
     frontEnd_.ClearMemo();
     conversations_.Clear();
     frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
-    if (!ConnectWithProfile(/*noteFailedConnect=*/true))
-        return;  // the operator's own Offline or close: nothing failed
+    try {
+        if (!ConnectWithProfile(/*noteFailedConnect=*/true))
+            return;  // the operator's own Offline or close: nothing failed
+    } catch (const std::exception&) {
+        // Nothing is connected and nothing will retry: the operator may try again at once.
+        CallOffConnecting();
+        frontEnd_.EnableConnectionButtons(/*online=*/true, /*offline=*/false);
+        throw;
+    }
     CarryOut(reconnector_->Online());
 }
 

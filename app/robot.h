@@ -62,7 +62,8 @@ class Robot : public ConversationHost {
     Robot& operator=(const Robot&) = delete;
 
     // The start-up step: BaseDir is the working directory, no profile is loaded, and the
-    // knowledge base is read from the working directory.
+    // knowledge base is read from the working directory. A knowledge file that cannot be read is
+    // raised with its full path after its note; what was read before it stays.
     void StartUp();
 
     // Connects with the profile's settings, each read at the moment it is needed. The event loop

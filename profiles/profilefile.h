@@ -64,6 +64,9 @@ enum class Setting {
     FloodMessages,
     FloodSeconds,
     IgnoreSeconds,
+    // Debug: what the operator sees of the raw lines, and how far the debug log grows
+    ShowRawLines,
+    DebugLogKiB,
 };
 
 struct SettingKey {
@@ -73,7 +76,7 @@ struct SettingKey {
     const char* defaultValue;
 };
 
-inline constexpr std::array<SettingKey, 35> kSettingKeys{{
+inline constexpr std::array<SettingKey, 37> kSettingKeys{{
     {Setting::NickName, "IRC", "NickName", "Parlomat"},
     {Setting::Server, "IRC", "Server", kDefaultServer},
     {Setting::Port, "IRC", "Port", "6667"},
@@ -113,6 +116,10 @@ inline constexpr std::array<SettingKey, 35> kSettingKeys{{
     {Setting::FloodMessages, "Protection", "FloodMessages", "5"},
     {Setting::FloodSeconds, "Protection", "FloodSeconds", "10"},
     {Setting::IgnoreSeconds, "Protection", "IgnoreSeconds", "60"},
+    // The raw received line in the memo besides its words.
+    {Setting::ShowRawLines, "Debug", "ShowRawLines", "FALSE"},
+    // Past this size Debug.log becomes Debug.log.1 and starts afresh; 0 lets it grow.
+    {Setting::DebugLogKiB, "Debug", "DebugLogKiB", "10240"},
 }};
 
 const SettingKey& KeyOf(Setting setting);

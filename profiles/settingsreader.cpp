@@ -1,8 +1,10 @@
 // The conversions every reader shares, and the loaded profile read from its file at each use.
 #include "profiles/settingsreader.h"
 
+#include "platform/error.h"
 #include "platform/wholenumber.h"
 #include "profiles/profilefile.h"
+#include "profiles/settingvalues.h"
 
 namespace profiles {
 
@@ -11,7 +13,14 @@ bool SettingsReader::ReadSwitch(Setting setting) const {
 }
 
 std::int32_t SettingsReader::ReadWholeNumber(Setting setting) const {
-    return platform::ParseWholeNumber(Read(setting));
+    try {
+        return platform::ParseWholeNumber(Read(setting));
+    } catch (const platform::Error& error) {
+        // The operator must learn which setting to correct and what it takes.
+        const std::string accepted = AcceptedValues(setting);
+        throw platform::Error(SettingName(setting) + ": " + error.what() + " (accepted: " +
+                              (accepted == "any text" ? "a whole number" : accepted) + ")");
+    }
 }
 
 std::string LoadedProfile::Read(Setting setting) const {

@@ -19,7 +19,8 @@ class SettingsReader {
     virtual std::string Read(Setting setting) const = 0;
     // A switch is on only when its value is exactly "TRUE".
     bool ReadSwitch(Setting setting) const;
-    // Raises "'%s' is not a valid integer value" when the value is not a whole number.
+    // Raises "SECTION/KEY: '%s' is not a valid integer value (accepted: ...)" when the value is
+    // not a whole number.
     std::int32_t ReadWholeNumber(Setting setting) const;
 };
 

@@ -27,6 +27,7 @@ Rule RuleOf(Setting setting) {
         case Setting::TLSVerify:
         case Setting::SaslWithoutTLS:
         case Setting::SpecificPatternsWin:
+        case Setting::ShowRawLines:
             return {Kind::Switch, {}};
         case Setting::CharTime:
         case Setting::SendBurst:
@@ -34,6 +35,7 @@ Rule RuleOf(Setting setting) {
         case Setting::FloodMessages:
         case Setting::FloodSeconds:
         case Setting::IgnoreSeconds:
+        case Setting::DebugLogKiB:
             return {Kind::Count, {}};
         case Setting::Port:
             return {Kind::Port, {}};

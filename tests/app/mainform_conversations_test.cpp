@@ -93,7 +93,7 @@ class MainFormConversationsTest : public testing::Test {
         }));
     }
     bool MemoHas(const QString& line) {
-        return Main().StatusMemo()->toPlainText().split(QLatin1Char('\n')).contains(line);
+        return windowtesting::MemoText(Main().StatusMemo()).split(QLatin1Char('\n')).contains(line);
     }
 
     windowtesting::WorkFolder folder;

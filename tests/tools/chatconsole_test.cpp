@@ -405,10 +405,17 @@ TEST(ChatConsole, start_problems_are_told_on_the_error_stream) {
          partial.Path(),
          "",
          0,
-         "Reactions.PM2: File not found; going on with what was loaded (check the files with "
-         "parlom4t-kbcheck)\n",
+         partial / "Reactions.PM2" +
+             ": File not found; going on with what was loaded (check the files with "
+             "parlom4t-kbcheck)\n",
          // the keywords loaded, so the greeting matches but has no reaction to answer with
-         {kNoMatch, {"*** '' is not a valid integer value"}}},
+         {kNoMatch, {"*** no reaction for group 3: Reactions.PM2 was not loaded"}}},
+        {"a folder without a keyword file is no knowledge folder",
+         partial / "nosuch",
+         "",
+         1,
+         "no knowledge base here: " + partial / "nosuch/KeyWords.PM2" + " is missing",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
