@@ -9,12 +9,14 @@
 
 #include "app/commandmasks.h"
 #include "app/conversationtext.h"
+#include "app/counttext.h"
 #include "app/joincommand.h"
 #include "app/privatereply.h"
 #include "app/userfiles.h"
 #include "engine/delimitedlist.h"
 #include "engine/matcher.h"
 #include "profiles/profilefile.h"
+#include "profiles/settingsreader.h"
 
 namespace app {
 namespace {
@@ -28,7 +30,7 @@ bool IsChannelTarget(const std::string& content, const std::string& channelPrefi
 }
 
 std::string NotSentLine(std::size_t count) {
-    return "*** " + std::to_string(count) + " answers not sent";
+    return "*** " + CountText(count, "answer", "answers") + " not sent";
 }
 
 // A client-to-client request (a version or time query, an action) begins with the marker byte.
@@ -163,6 +165,8 @@ void Conversation::AnswerPrivateMessage(const std::string& nick, const std::stri
 // answer. An answer whose connection is gone is not logged as said; neither are the ones still
 // waiting behind it, whose connection is gone as well.
 void Conversation::SendAnswer(const WaitingAnswer& due) {
+    // One look at the profile for the answer's lines, as it is when the answer goes out.
+    const profiles::HeldSettings held(settings_);
     if (!host_.IsConnected()) {
         host_.AppendMemoLine(NotSentLine(1 + queue_.Clear()));
         if (observer_ != nullptr) {

@@ -2,6 +2,8 @@
 // the close request, with the client's events wired to the conversation handler and the front end.
 #include "app/robot.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <optional>
 #include <variant>
@@ -14,6 +16,7 @@
 #include "irc/replycodes.h"
 #include "platform/wholenumber.h"
 #include "profiles/profilefile.h"
+#include "profiles/profilelock.h"
 
 namespace app {
 namespace {
@@ -48,6 +51,8 @@ void Robot::Wire() {
     IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
                                     const std::string& ACommand, const std::string& AContent,
                                     bool& /*Suppress*/) {
+        // One look at the profile file for the whole line.
+        const profiles::HeldSettings held(settings_);
         conversation_.HandleReceivedLine(AUser, ACommand, AContent);
     };
     IRCClient.Events.OnSystem = [this](irc::TIdIRC&, irc::TIdIRCUser*, std::int32_t ACmdCode,
@@ -214,16 +219,30 @@ void Robot::StartUp() {
 void Robot::GoOnline() {
     // The operator's own connect replaces any reconnecting; when it fails, the error box tells
     // the operator and nothing is retried.
+    HoldProfile();
     CarryOut(reconnector_->Offline());
     frontEnd_.ClearMemo();
     conversations_.Clear();
+    // Whom the operator ignored before a restart stays ignored for the rest of the time.
+    userActions_.RestoreIgnored();
     frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
     try {
         ConnectWithProfile(/*noteFailedConnect=*/true);
     } catch (const irc::ConnectCalledOff&) {
         return;  // the operator's own Offline or close: nothing failed
+    } catch (...) {
+        profileLock_.reset();  // offline again: another robot may have the profile
+        throw;
     }
     CarryOut(reconnector_->Online());
+}
+
+void Robot::HoldProfile() {
+    if (state_.CurrentProfile.empty() || (profileLock_ && lockedProfile_ == state_.CurrentProfile))
+        return;
+    profileLock_.reset();
+    profileLock_ = profiles::TakeProfile(state_.BaseDir, state_.CurrentProfile, ::getpid());
+    lockedProfile_ = state_.CurrentProfile;
 }
 
 void Robot::ConnectWithProfile(bool noteFailedConnect) {
@@ -261,6 +280,7 @@ void Robot::GoOffline() {
     // The server closes the connection in answer to the quit; the reader then sees it end.
     if (IRCClient.IsConnected())
         IRCClient.SendQuit("Client Quit");
+    profileLock_.reset();
     frontEnd_.EnableConnectionButtons(/*online=*/true, /*offline=*/false);
 }
 
@@ -299,6 +319,7 @@ void Robot::CloseRequest() {
     }
     // Messages that arrived during the waits chose answers that will never go out now.
     conversation_.DropWaitingAnswers();
+    profileLock_.reset();
 }
 
 std::string Robot::ConnectionText() const {
