@@ -12,6 +12,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
@@ -322,20 +323,27 @@ TEST_F(MainFormConversationsTest, the_list_keeps_its_selection_in_place_while_te
         UserWrites(nick, "hello");
     ASSERT_TRUE(Panel().SelectNick("bob"));
     QTreeView* list = Panel().List();
-    const int top = list->visualRect(list->currentIndex()).top();
-
+    bool held = false;  // the list grew past its view, so rows came in out of sight
     for (int round = 0; round < 3; ++round) {
         for (int u = 0; u < 10; ++u) {
             SCOPED_TRACE(round * 10 + u);
+            // While every row fits, a new row on top pushes the others down; once the list is
+            // longer than its view, the selected row keeps its place on screen.
+            const bool full = list->verticalScrollBar()->maximum() > 0;
+            const int top = list->visualRect(list->currentIndex()).top();
             UserWrites("user" + std::to_string(u), "hello there");
             if (u % 3 == 0)
                 UserWrites("bob", "hello");
             ASSERT_EQ(Panel().SelectedNick(), "bob");
             const QRect at = list->visualRect(list->currentIndex());
-            EXPECT_EQ(at.top(), top) << "the selected row moved on screen";
+            if (full) {
+                held = true;
+                EXPECT_EQ(at.top(), top) << "the selected row moved on screen";
+            }
             EXPECT_TRUE(list->viewport()->rect().contains(at.center()));
         }
     }
+    EXPECT_TRUE(held) << "the list never grew past its view";
     EXPECT_EQ(ListModel().rowCount(), 13);
     // The newest user is on top, above the view: the rows came in above bob without moving him.
     EXPECT_EQ(Cell(0, app::ConversationTableModel::Nick), "user9");
