@@ -9,6 +9,7 @@
 
 #include "app/commandmasks.h"
 #include "app/conversationtext.h"
+#include "app/counttext.h"
 #include "app/debuglog.h"
 #include "app/joincommand.h"
 #include "app/knowledgegaps.h"
@@ -20,6 +21,7 @@
 #include "platform/error.h"
 #include "platform/localtime.h"
 #include "profiles/profilefile.h"
+#include "profiles/settingsreader.h"
 
 namespace app {
 namespace {
@@ -33,7 +35,7 @@ bool IsChannelTarget(const std::string& content, const std::string& channelPrefi
 }
 
 std::string NotSentLine(std::size_t count) {
-    return "*** " + std::to_string(count) + " answers not sent";
+    return "*** " + CountText(count, "answer", "answers") + " not sent";
 }
 
 // A client-to-client request (a version or time query, an action) begins with the marker byte.
@@ -206,6 +208,8 @@ void Conversation::AnswerPrivateMessage(const std::string& nick, const std::stri
 // answer. An answer whose connection is gone is not logged as said; neither are the ones still
 // waiting behind it, whose connection is gone as well.
 void Conversation::SendAnswer(const WaitingAnswer& due) {
+    // One look at the profile for the answer's lines, as it is when the answer goes out.
+    const profiles::HeldSettings held(settings_);
     if (!host_.IsConnected()) {
         host_.AppendMemoLine(NotSentLine(1 + queue_.Clear()));
         if (observer_ != nullptr) {

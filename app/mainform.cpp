@@ -52,6 +52,7 @@ TMainForm::~TMainForm() {
     // The controls read the core's lists, and the core goes before the window's children do:
     // they go first.
     statusTimer_->stop();
+    memoTimer_->stop();
     delete takeCentralWidget();
 }
 
@@ -150,6 +151,10 @@ void TMainForm::BuildWindow() {
     // Picking a user shows their exchange; the memo is one tab away (Alt+M).
     connect(conversations_, &TConversationsPanel::UserPicked, this,
             [this] { tabs_->setCurrentWidget(conversations_->ExchangeView()); });
+    memoTimer_ = new QTimer(this);
+    memoTimer_->setSingleShot(true);
+    memoTimer_->setInterval(1000 / kMemoShowsPerSecond);
+    connect(memoTimer_, &QTimer::timeout, this, [this] { ShowPendingMemoLines(); });
     statusTimer_ = new QTimer(this);
     statusTimer_->setInterval(1000);
     connect(statusTimer_, &QTimer::timeout, this, [this] { RefreshStatus(); });
@@ -269,11 +274,22 @@ void TMainForm::EnableOnlineAndOptions(bool enabled) {
 
 void TMainForm::AppendMemoLine(const std::string& line) {
     // As the output of a robot without a window: the time in front, control bytes as "\xNN".
-    statusMemo_->appendPlainText(
+    pendingMemo_.append(
         platform::FromCp1252("[" + platform::LocalLongTime() + "] " + ShowControlBytes(line)));
+    if (!memoTimer_->isActive())
+        memoTimer_->start();
+}
+
+void TMainForm::ShowPendingMemoLines() {
+    memoTimer_->stop();
+    if (pendingMemo_.isEmpty())
+        return;
+    statusMemo_->appendPlainText(pendingMemo_.join(QLatin1Char('\n')));
+    pendingMemo_.clear();
 }
 
 void TMainForm::ClearMemo() {
+    pendingMemo_.clear();
     statusMemo_->clear();
 }
 

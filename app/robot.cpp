@@ -2,6 +2,8 @@
 // the close request, with the client's events wired to the conversation handler and the front end.
 #include "app/robot.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <optional>
 #include <variant>
@@ -16,6 +18,7 @@
 #include "platform/error.h"
 #include "platform/wholenumber.h"
 #include "profiles/profilefile.h"
+#include "profiles/profilelock.h"
 #include "spelling/hunspelldictionaries.h"
 
 namespace app {
@@ -51,7 +54,9 @@ void Robot::Wire() {
     IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
                                     const std::string& ACommand, const std::string& AContent,
                                     bool& /*Suppress*/) {
-        // The prefix as received names a server's line too, which has no user.
+        // One look at the profile file for the whole line. The prefix as received names a
+        // server's line too, which has no user.
+        const profiles::HeldSettings held(settings_);
         conversation_.HandleReceivedLine(AUser, ACommand, AContent, IRCClient.Tokens[0]);
     };
     IRCClient.Events.OnSystem = [this](irc::TIdIRC&, irc::TIdIRCUser*, std::int32_t ACmdCode,
@@ -227,20 +232,33 @@ void Robot::StartUp() {
 void Robot::GoOnline() {
     // The operator's own connect replaces any reconnecting; when it fails, the error box tells
     // the operator and nothing is retried.
+    HoldProfile();
     CarryOut(reconnector_->Offline());
     frontEnd_.ClearMemo();
     conversations_.Clear();
+    // Whom the operator ignored before a restart stays ignored for the rest of the time.
+    userActions_.RestoreIgnored();
     frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
     try {
         if (!ConnectWithProfile(/*noteFailedConnect=*/true))
             return;  // the operator's own Offline or close: nothing failed
-    } catch (const std::exception&) {
-        // Nothing is connected and nothing will retry: the operator may try again at once.
+    } catch (...) {
+        // Nothing is connected and nothing will retry: the operator may try again at once, and
+        // another robot may have the profile.
         CallOffConnecting();
         frontEnd_.EnableConnectionButtons(/*online=*/true, /*offline=*/false);
+        profileLock_.reset();
         throw;
     }
     CarryOut(reconnector_->Online());
+}
+
+void Robot::HoldProfile() {
+    if (state_.CurrentProfile.empty() || (profileLock_ && lockedProfile_ == state_.CurrentProfile))
+        return;
+    profileLock_.reset();
+    profileLock_ = profiles::TakeProfile(state_.BaseDir, state_.CurrentProfile, ::getpid());
+    lockedProfile_ = state_.CurrentProfile;
 }
 
 bool Robot::ConnectWithProfile(bool noteFailedConnect) {
@@ -276,6 +294,7 @@ void Robot::GoOffline() {
     // The server closes the connection in answer to the quit; the reader then sees it end.
     if (IRCClient.IsConnected())
         IRCClient.SendQuit("Client Quit");
+    profileLock_.reset();
     frontEnd_.EnableConnectionButtons(/*online=*/true, /*offline=*/false);
 }
 
@@ -314,6 +333,7 @@ void Robot::CloseRequest() {
     }
     // Messages that arrived during the waits chose answers that will never go out now.
     conversation_.DropWaitingAnswers();
+    profileLock_.reset();
 }
 
 std::string Robot::ConnectionText() const {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -39,6 +40,11 @@ struct FileCalls {
     std::function<int(const char* path)> unlink = ::unlink;
     std::function<int(const char* path, mode_t mode)> mkdir = ::mkdir;
     std::function<int(const char* path, std::vector<std::string>& names)> listFolder = ListFolder;
+    std::function<int(int fd, off_t length)> ftruncate = ::ftruncate;
+    // Record locks of an open file description (F_OFD_SETLK, F_OFD_GETLK): the kernel lets go
+    // of them when the last descriptor of that open goes, which a crash does too.
+    std::function<int(int fd, int command, struct flock* lock)> lock =
+        [](int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); };
 };
 
 // The real calls.
@@ -74,6 +80,8 @@ class OpenFile {
     int Fd() const { return fd_; }
     // Closes now: 0, or -1 with errno set. The descriptor is gone either way.
     int Close();
+    // Hands the descriptor over to the caller, who closes it from now on.
+    int Release() { return std::exchange(fd_, -1); }
 
   private:
     const FileCalls& calls_;

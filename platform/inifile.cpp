@@ -116,12 +116,19 @@ IniFile::IniFile(std::string path, const FileCalls& calls)
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
-    std::vector<std::string> lines;
+    return ReadStringFrom(ReadLines(), section, key, def);
+}
+
+std::vector<std::string> IniFile::ReadLines() const {
     try {
-        lines = SplitLines(ReadFileBytes(path_, *calls_));
+        return SplitLines(ReadFileBytes(path_, *calls_));
     } catch (const Error&) {
-        return std::string(def);  // a missing or unreadable file reads as an empty one
+        return {};  // a missing or unreadable file reads as an empty one
     }
+}
+
+std::string IniFile::ReadStringFrom(const std::vector<std::string>& lines, std::string_view section,
+                                    std::string_view key, std::string_view def) {
     const auto range = FindSection(lines, section);
     if (!range) {
         return std::string(def);

@@ -2,6 +2,7 @@
 #include "profiles/settingsreader.h"
 
 #include "platform/error.h"
+#include "platform/inifile.h"
 #include "platform/wholenumber.h"
 #include "profiles/profilefile.h"
 #include "profiles/settingvalues.h"
@@ -24,7 +25,20 @@ std::int32_t SettingsReader::ReadWholeNumber(Setting setting) const {
 }
 
 std::string LoadedProfile::Read(Setting setting) const {
-    return Profile(baseDir_, profileName_).Read(setting);
+    if (holds_ == 0)
+        return Profile(baseDir_, profileName_).Read(setting);
+    const std::string path = ProfilePath(baseDir_, profileName_);
+    if (!heldLines_ || heldPath_ != path) {
+        heldLines_ = platform::IniFile(path).ReadLines();
+        heldPath_ = path;
+    }
+    const SettingKey& k = KeyOf(setting);
+    return platform::IniFile::ReadStringFrom(*heldLines_, k.section, k.key, k.defaultValue);
+}
+
+void LoadedProfile::Release() const {
+    if (holds_ > 0 && --holds_ == 0)
+        heldLines_.reset();
 }
 
 }  // namespace profiles

@@ -1100,7 +1100,7 @@ TEST_F(ConversationWireTest, server_closing_during_the_delay_drops_the_answer_un
     // The query mirror went out; neither the answer mirror nor the answer was tried.
     EXPECT_EQ(Sent().size(), 1u);
     EXPECT_EQ(wireHost.memo, (std::vector<std::string>{"<ann> hello", "ann: answer waiting (0.0 s)",
-                                                       "*** 1 answers not sent"}));
+                                                       "*** 1 answer not sent"}));
     EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0);
 }
 

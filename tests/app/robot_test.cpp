@@ -433,7 +433,7 @@ TEST_F(RobotTest, answers_still_typing_are_given_up_once_when_the_connection_end
         c.end();
         ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(100));
         EXPECT_EQ(std::count(frontEnd.reports.begin(), frontEnd.reports.end(),
-                             "memo *** 1 answers not sent"),
+                             "memo *** 1 answer not sent"),
                   1);
         const auto log = testsupport::ReadBytes(app::UserLogPath(state.BaseDir, "ann"));
         EXPECT_EQ(platform::SplitTextLines(log).size(), 1u) << "the answer was logged as said";

@@ -266,7 +266,7 @@ TEST(RobotEndToEnd, server_going_away_during_the_typing_delay_is_survived) {
     EXPECT_EQ(ReadBytes(rig.UserFile("ann", "memory.PM2")), MemoryWithFlags({3}));
     const auto memo = rig.MemoLines();
     EXPECT_EQ(std::count(memo.begin(), memo.end(), "<ann> hello"), 1);
-    EXPECT_EQ(std::count(memo.begin(), memo.end(), "*** 1 answers not sent"), 1);
+    EXPECT_EQ(std::count(memo.begin(), memo.end(), "*** 1 answer not sent"), 1);
     EXPECT_TRUE(std::any_of(memo.begin(), memo.end(), [](const std::string& l) {
         return l.rfind("*** Connection Closed Gracefully.", 0) == 0;
     })) << "the end of the connection is not shown";
@@ -300,7 +300,7 @@ TEST(RobotEndToEnd, closing_the_window_during_the_typing_delay_gives_up_the_answ
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
     const auto memo = rig.MemoLines();
-    EXPECT_EQ(std::count(memo.begin(), memo.end(), "*** 1 answers not sent"), 1);
+    EXPECT_EQ(std::count(memo.begin(), memo.end(), "*** 1 answer not sent"), 1);
 }
 
 TEST(RobotEndToEnd, debug_mode_logs_every_received_line_with_its_sender_in_order) {
