@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/captures.h"
 #include "engine/messagereading.h"
 #include "engine/patternindex.h"
 #include "engine/substitutions.h"
@@ -32,6 +33,8 @@ class KnowledgeBase {
     // The reaction text of group g (1 to 100); empty until set.
     const std::string& Reaction(int group) const;
     const engine::Substitutions& Substitutions() const { return substitutions_; }
+    // The capture that ends the pattern, or nullptr for a pattern without one (see captures.h).
+    const Capture* CaptureOf(const PatternRef& pattern) const;
 
     // The message as the patterns are matched against it (see ReadMessage); repairTypos is
     // asked only when a typo would be mended.
@@ -40,7 +43,8 @@ class KnowledgeBase {
     }
 
     // Filling the tables (the loader, tests and tools). Numbers outside 1 to 100 raise
-    // "List index out of bounds (n)"; the loader checks its numbers before it gets here.
+    // "List index out of bounds (n)"; the loader checks its numbers before it gets here. A
+    // pattern's capture is matched apart from its words.
     void AddKeyword(int group, std::string pattern);
     void AddAnswer(int list, std::string answer);
     void SetReaction(int group, std::string reaction);
@@ -59,6 +63,7 @@ class KnowledgeBase {
     std::array<std::string, kTableSize> reactionTable_;
     engine::Substitutions substitutions_;
     WordRepair repair_;
+    std::vector<std::pair<PatternRef, Capture>> captures_;
 };
 
 // Empties the knowledge base, then reads "KeyWords.PM2", "Answers.PM2", "Reactions.PM2" and,

@@ -82,7 +82,9 @@ PatternMatches PatternIndex::Match(std::string_view message, PatternRule rule) c
     return MatchNormalised(NormaliseMessage(message), rule);
 }
 
-PatternMatches PatternIndex::MatchNormalised(std::string_view normalised, PatternRule rule) const {
+PatternMatches PatternIndex::MatchNormalised(
+    std::string_view normalised, PatternRule rule,
+    const std::function<bool(const PatternRef&)>& accept) const {
     PatternMatches result;
     if (normalised.empty())
         return result;
@@ -107,8 +109,9 @@ PatternMatches PatternIndex::MatchNormalised(std::string_view normalised, Patter
             const std::uint32_t* last = word + patterns[p].wordCount;
             while (word != last && present[*word])
                 ++word;
-            if (word == last)
-                matched.push_back({{g + 1, static_cast<int>(p)}, &patterns[p]});
+            const PatternRef ref{g + 1, static_cast<int>(p)};
+            if (word == last && (!accept || accept(ref)))
+                matched.push_back({ref, &patterns[p]});
         }
     }
 

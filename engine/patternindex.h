@@ -57,7 +57,13 @@ class PatternIndex {
 
     PatternMatches Match(std::string_view message, PatternRule rule) const;
     // The same for a message already normalised (NormaliseMessage), such as a message's reading.
-    PatternMatches MatchNormalised(std::string_view normalised, PatternRule rule) const;
+    // accept, when given, has the last word on each pattern whose words all match (a capture
+    // that finds nothing to take): a pattern it refuses has not matched, and shadows nothing.
+    PatternMatches MatchNormalised(
+        std::string_view normalised, PatternRule rule,
+        const std::function<bool(const PatternRef&)>& accept = nullptr) const;
+    // True when word (lower-case) is a word of some pattern.
+    bool HasWord(std::string_view word) const { return vocabulary_.contains(word); }
 
     // The group number of every pattern that matches the message, groups in ascending order and
     // patterns in list order, a group once per matching pattern.
