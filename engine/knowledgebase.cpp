@@ -66,10 +66,10 @@ const Capture* KnowledgeBase::CaptureOf(const PatternRef& pattern) const {
 void KnowledgeBase::AddKeyword(int group, std::string pattern) {
     TextList& list = keywordTable_[TableIndex(group)];
     SplitPattern split = SplitCapture(pattern);
+    patterns_.Add(group, split.words, split.capture.has_value());
     if (split.capture)
         captures_.emplace_back(PatternRef{group, static_cast<int>(list.size())},
                                std::move(*split.capture));
-    patterns_.Add(group, split.words);
     repair_.AddPattern(split.words);
     list.push_back(std::move(pattern));
 }

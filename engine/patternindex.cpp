@@ -33,7 +33,7 @@ void PatternMatches::KeepShadowed() {
     shadowed.clear();
 }
 
-void PatternIndex::Add(int group, std::string_view pattern) {
+void PatternIndex::Add(int group, std::string_view pattern, bool captures) {
     const std::size_t slot = TableIndex(group);
     const std::string lowered = LowerAscii(pattern);
 
@@ -58,7 +58,8 @@ void PatternIndex::Add(int group, std::string_view pattern) {
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     groups_[slot].push_back(
-        {static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(ids.size())});
+        {static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(ids.size()),
+         captures});
     words_.insert(words_.end(), ids.begin(), ids.end());
 }
 
@@ -70,7 +71,10 @@ void PatternIndex::Clear() {
 }
 
 bool PatternIndex::HoldsMore(const Prepared& specific, const Prepared& general) const {
-    if (specific.wordCount <= general.wordCount)
+    const bool more = specific.wordCount > general.wordCount ||
+                      (specific.wordCount == general.wordCount && specific.captures &&
+                       !general.captures);
+    if (!more)
         return false;
     const std::uint32_t* specificWords = words_.data() + specific.firstWord;
     const std::uint32_t* generalWords = words_.data() + general.firstWord;

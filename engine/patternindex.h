@@ -51,8 +51,9 @@ struct PatternMatches {
 
 class PatternIndex {
   public:
-    // Appends a pattern to group g (1 to 100).
-    void Add(int group, std::string_view pattern);
+    // Appends a pattern to group g (1 to 100). A pattern that captures (see captures.h) is more
+    // specific than one of the same words without a capture.
+    void Add(int group, std::string_view pattern, bool captures = false);
     void Clear();
 
     PatternMatches Match(std::string_view message, PatternRule rule) const;
@@ -82,6 +83,7 @@ class PatternIndex {
     struct Prepared {
         std::uint32_t firstWord;  // into words_
         std::uint32_t wordCount;
+        bool captures;
     };
     struct Matched {
         PatternRef ref;
