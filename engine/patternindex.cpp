@@ -57,9 +57,8 @@ void PatternIndex::Add(int group, std::string_view pattern, bool captures) {
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    groups_[slot].push_back(
-        {static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(ids.size()),
-         captures});
+    groups_[slot].push_back({static_cast<std::uint32_t>(words_.size()),
+                             static_cast<std::uint32_t>(ids.size()), captures});
     words_.insert(words_.end(), ids.begin(), ids.end());
 }
 
@@ -71,9 +70,9 @@ void PatternIndex::Clear() {
 }
 
 bool PatternIndex::HoldsMore(const Prepared& specific, const Prepared& general) const {
-    const bool more = specific.wordCount > general.wordCount ||
-                      (specific.wordCount == general.wordCount && specific.captures &&
-                       !general.captures);
+    const bool more =
+        specific.wordCount > general.wordCount ||
+        (specific.wordCount == general.wordCount && specific.captures && !general.captures);
     if (!more)
         return false;
     const std::uint32_t* specificWords = words_.data() + specific.firstWord;

@@ -81,7 +81,8 @@ TEST_F(FactsFileTest, a_told_fact_is_written_read_back_replaced_and_kept_per_use
 TEST_F(FactsFileTest, a_file_edited_by_hand_cannot_bring_control_bytes_into_an_answer) {
     app::LoadUserMemory(base.Path(), "ann", flags);
     WriteBytes(app::UserFactsPath(base.Path(), "ann"),
-               "name = Ann\x01" "DCC\x01\rPRIVMSG #x :y\r\nbroken line\r\n");
+               "name = Ann\x01"
+               "DCC\x01\rPRIVMSG #x :y\r\nbroken line\r\n");
     EXPECT_EQ(Say("ann", "whats my name"), "You're AnnDCCPRIVMSG #x :y!");
 }
 
@@ -101,19 +102,19 @@ TEST_F(FactsFileTest, a_file_that_cannot_be_written_is_told_once_and_the_answer_
     testsupport::ScriptedFiles files;
     std::vector<std::string> told;
     app::UnwritableFiles unwritable;
-    const app::FileWrites writes(files.Calls(), [&](const std::string& path,
-                                                    const std::string& reason) {
-        if (std::string note = unwritable.Note(path, reason); !note.empty())
-            told.push_back(note);
-    });
+    const app::FileWrites writes(
+        files.Calls(), [&](const std::string& path, const std::string& reason) {
+            if (std::string note = unwritable.Note(path, reason); !note.empty())
+                told.push_back(note);
+        });
     std::size_t toldAfterFirst = 0;
     for (int i = 0; i < 2; ++i) {
         files.openErrors = {0, 0, ENOSPC, ENOSPC, ENOSPC, ENOSPC};
         flags.Clear();
-        EXPECT_EQ(app::ReplyWithMemory(knowledge, flags, profile, base.Path(), "ann",
-                                       i == 0 ? "my name is Sam" : "my name is Max", nullptr,
-                                       writes),
-                  i == 0 ? "Hi Sam, I'm Parlomat!" : "Hi Max, I'm Parlomat!");
+        EXPECT_EQ(
+            app::ReplyWithMemory(knowledge, flags, profile, base.Path(), "ann",
+                                 i == 0 ? "my name is Sam" : "my name is Max", nullptr, writes),
+            i == 0 ? "Hi Sam, I'm Parlomat!" : "Hi Max, I'm Parlomat!");
         if (i == 0)
             toldAfterFirst = told.size();
     }

@@ -86,7 +86,10 @@ TEST(TakeCapture, takes_up_to_three_words_as_typed_until_a_stop) {
         {"brackets stop", "my name is [NAME]", name, nullptr},
         {"Windows-1252 letters", "my name is J\xFCrgen \xC9mile", name, "J\xFCrgen \xC9mile"},
         {"UTF-8 bytes that are no letters", "my name is Zo\xC3\xAB", name, "Zo\xC3"},
-        {"multiplication sign stops", "my name is A\xD7" "B", name, "A"},
+        {"multiplication sign stops",
+         "my name is A\xD7"
+         "B",
+         name, "A"},
         {"first anchor counts", "this is it: my name is Sam", name, "it"},
         {"anchor as a word only", "this name is Sam", Capture{"name", false, "his"}, nullptr},
         {"new is a pattern word", "i live in New York", home, nullptr},
@@ -123,7 +126,9 @@ TEST(MatchWithCaptures, a_capture_that_takes_nothing_does_not_match_or_shadow) {
         {"i'm fine keeps its topic", "I'm fine", {5}, {}},
         {"a name shadows the bare im", "I'm Sam", {6}, {"name=Sam"}},
         {"a number is no name", "i'm 19", {7}, {}},
-        {"two captures of one group", "my name is Sam, call me Sammy", {8, 8},
+        {"two captures of one group",
+         "my name is Sam, call me Sammy",
+         {8, 8},
          {"name=Sam", "name=Sammy"}},
         {"question without a value", "what is my name", {}, {}},
     };

@@ -31,7 +31,8 @@ TEST(UserFacts, names_are_letters_in_any_case_and_values_are_cleaned) {
 TEST(UserFacts, file_lines_read_back_and_bad_lines_are_skipped) {
     UserFacts facts;
     for (const char* line : {"name = Sam", "age = 19", "no equals", "b4d = x", "home = ",
-                             "hobby = " "a very long hobby that goes on and on and on"})
+                             "hobby = "
+                             "a very long hobby that goes on and on and on"})
         engine::ReadFactsLine(line, facts);
     EXPECT_EQ(engine::FactsFileBytes(facts),
               "name = Sam\r\nage = 19\r\nhobby = a very long hobby that goes on and on an\r\n");
