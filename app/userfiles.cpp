@@ -1,12 +1,17 @@
 // The per-user memory and log files and the debug log.
 #include "app/userfiles.h"
 
+#include <algorithm>
+
 #include "platform/localtime.h"
 
 namespace app {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+// A memory file holds at least this many lines, the size it had when there were 100 groups.
+constexpr int kClassicLines = 100;
 
 void AppendEscaped(std::string& out, unsigned char byte) {
     out.push_back('%');
@@ -94,7 +99,8 @@ void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine:
     }
     platform::TextReader reader(path, calls);
     std::string line;
-    for (int group = 1; group <= engine::UsedFlags::kCount && reader.ReadLine(line); ++group) {
+    int group = 1;
+    for (; group <= engine::UsedFlags::kCount && reader.ReadLine(line); ++group) {
         if (line.empty()) {
             continue;
         }
@@ -104,12 +110,23 @@ void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine:
             flags[group] = true;
         }
     }
+    // Files written before there were more groups than kClassicLines end there: the groups beyond
+    // are new to this user, whatever the user before left in the flags.
+    for (group = std::max(group, kClassicLines + 1); group <= engine::UsedFlags::kCount; ++group)
+        flags[group] = false;
 }
 
 std::string MemoryFileBytes(const engine::UsedFlags& flags) {
+    int lines = kClassicLines;
+    for (int group = engine::UsedFlags::kCount; group > lines; --group) {
+        if (flags[group]) {
+            lines = group;
+            break;
+        }
+    }
     std::string bytes;
-    bytes.reserve(engine::UsedFlags::kCount * 3);
-    for (int group = 1; group <= engine::UsedFlags::kCount; ++group) {
+    bytes.reserve(static_cast<std::size_t>(lines) * 3);
+    for (int group = 1; group <= lines; ++group) {
         bytes += flags[group] ? "1\r\n" : "0\r\n";
     }
     return bytes;

@@ -27,20 +27,23 @@ std::string UserMemoryPath(const std::string& baseDir, const std::string& nick);
 std::string UserLogPath(const std::string& baseDir, const std::string& nick);
 
 // Creates the user's folder when missing, then fills flags from the memory file: line n sets
-// flag n on "1", clears it on "0" and leaves it on anything else; lines after the 100th are
-// ignored, and flags without a line keep their value. Without a memory file all flags are
-// cleared and a file of 100 "0" lines is created; a failed creation goes where writes tells.
-// Reading errors raise platform::Error.
+// flag n on "1", clears it on "0" and leaves it on anything else; lines after the 1000th are
+// ignored. Flags 1 to 100 without a line keep their value; flags above 100 without a line are
+// cleared (a file of 100 lines is one written before there were more groups). Without a memory
+// file all flags are cleared and a file of 100 "0" lines is created; a failed creation goes where
+// writes tells. Reading errors raise platform::Error.
 void LoadUserMemory(const std::string& baseDir, const std::string& nick, engine::UsedFlags& flags,
                     const FileWrites& writes = {});
 
-// Replaces the memory file with the 100 flags, one "0"/"1" line each (300 bytes), through a
-// temporary file and a rename so that a crash never leaves a cut file. A file that already holds
-// exactly these bytes is left as it is. A failure goes where writes tells.
+// Replaces the memory file with the flags, one "0"/"1" line each, through a temporary file and a
+// rename so that a crash never leaves a cut file. A file that already holds exactly these bytes
+// is left as it is. A failure goes where writes tells.
 void SaveUserMemory(const std::string& baseDir, const std::string& nick,
                     const engine::UsedFlags& flags, const FileWrites& writes = {});
 
-// The 300 bytes of a memory file holding these flags.
+// The bytes of a memory file holding these flags: 100 lines (300 bytes), or as many lines as the
+// highest group whose flag is set when that is above 100, so a base of 100 groups keeps the
+// files it always had.
 std::string MemoryFileBytes(const engine::UsedFlags& flags);
 
 // The conversation log opened for appending (created when missing); the caller writes its lines

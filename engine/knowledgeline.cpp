@@ -41,7 +41,7 @@ std::vector<std::string_view> ListItems(const KnowledgeLine& line) {
 int ReadTableNumber(std::string_view text) {
     const std::int32_t number = platform::ParseWholeNumber(text);
     if (!IsTableNumber(number))
-        throw platform::NotANumberFrom1To100(text);
+        throw platform::NotANumberFrom1To1000(text);
     return number;
 }
 
@@ -76,7 +76,7 @@ std::vector<ReactionPart> ReactionParts(std::string_view reaction) {
 void CheckReactionNumbers(std::string_view reaction) {
     for (const ReactionPart& part : ReactionParts(reaction)) {
         if (part.number && !IsTableNumber(*part.number))
-            throw platform::NotANumberFrom1To100(part.part);
+            throw platform::NotANumberFrom1To1000(part.part);
     }
 }
 

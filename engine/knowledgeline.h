@@ -28,8 +28,8 @@ std::optional<KnowledgeLine> SplitKnowledgeLine(std::string_view line);
 // list text. An empty list text adds none, so its line's number is never read.
 std::vector<std::string_view> ListItems(const KnowledgeLine& line);
 
-// A table number from a file: a whole number from 1 to 100. Raises "'%s' is not a valid integer
-// value" or "'%s' is not a number from 1 to 100" with the number text.
+// A table number from a file: a whole number from 1 to 1000. Raises "'%s' is not a valid integer
+// value" or "'%s' is not a number from 1 to 1000" with the number text.
 int ReadTableNumber(std::string_view text);
 
 // The answer-list references of one ";"-separated alternative of a reaction text: the alternative
@@ -48,7 +48,7 @@ struct ReactionPart {
 // Every part of every ";"-separated alternative, in order.
 std::vector<ReactionPart> ReactionParts(std::string_view reaction);
 
-// Raises "'%s' is not a number from 1 to 100" for the first answer-list number of a reaction text
+// Raises "'%s' is not a number from 1 to 1000" for the first answer-list number of a reaction text
 // that lies outside the tables. Parts that are not numbers at all are left for reply selection,
 // which reports them when the topic is answered.
 void CheckReactionNumbers(std::string_view reaction);

@@ -10,7 +10,7 @@
 namespace engine {
 
 // Keyword groups, answer lists, reactions and topic flags are all numbered 1 to kTableSize.
-inline constexpr int kTableSize = 100;
+inline constexpr int kTableSize = 1000;
 
 constexpr bool IsTableNumber(long long number) {
     return number >= 1 && number <= kTableSize;

@@ -18,7 +18,7 @@
 
 namespace engine {
 
-// One pattern of the knowledge base: its group (1 to 100) and its place in that group's list,
+// One pattern of the knowledge base: its group (1 to 1000) and its place in that group's list,
 // counted from 0.
 struct PatternRef {
     int group = 0;
@@ -51,7 +51,7 @@ struct PatternMatches {
 
 class PatternIndex {
   public:
-    // Appends a pattern to group g (1 to 100). A pattern that captures (see captures.h) is more
+    // Appends a pattern to group g (1 to 1000). A pattern that captures (see captures.h) is more
     // specific than one of the same words without a capture.
     void Add(int group, std::string_view pattern, bool captures = false);
     void Clear();

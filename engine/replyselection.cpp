@@ -24,7 +24,7 @@ int ReadListNumber(const std::string& text) {
     const std::int32_t number = platform::ParseWholeNumber(text, true);
     // The loader refuses such numbers; this guards tables filled by other means.
     if (!IsTableNumber(number))
-        throw platform::NotANumberFrom1To100(text);
+        throw platform::NotANumberFrom1To1000(text);
     return number;
 }
 

@@ -1,4 +1,4 @@
-// The per-user topic flags: one flag per keyword group, numbered 1 to 100. A set flag means the
+// The per-user topic flags: one flag per keyword group, numbered 1 to 1000. A set flag means the
 // robot has already reacted to that topic for the user being answered. The caller fills them
 // from the user's memory file before a reply and writes them back after it.
 #pragma once
@@ -13,7 +13,7 @@ class UsedFlags {
   public:
     static constexpr int kCount = kTableSize;
 
-    // Groups are numbered 1 to 100; any other number raises "List index out of bounds (n)".
+    // Groups are numbered 1 to 1000; any other number raises "List index out of bounds (n)".
     bool& operator[](int group) { return flags_[TableIndex(group)]; }
     bool operator[](int group) const { return flags_[TableIndex(group)]; }
 

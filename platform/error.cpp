@@ -27,8 +27,8 @@ Error NotAValidInteger(std::string_view text) {
     return Quoted(text, " is not a valid integer value");
 }
 
-Error NotANumberFrom1To100(std::string_view text) {
-    return Quoted(text, " is not a number from 1 to 100");
+Error NotANumberFrom1To1000(std::string_view text) {
+    return Quoted(text, " is not a number from 1 to 1000");
 }
 
 Error ListIndexOutOfBounds(int index) {

@@ -17,8 +17,8 @@ class Error : public std::runtime_error {
 Error FileNotFound();
 // "'<text>' is not a valid integer value"
 Error NotAValidInteger(std::string_view text);
-// "'<text>' is not a number from 1 to 100"
-Error NotANumberFrom1To100(std::string_view text);
+// "'<text>' is not a number from 1 to 1000"
+Error NotANumberFrom1To1000(std::string_view text);
 // "List index out of bounds (<index>)"
 Error ListIndexOutOfBounds(int index);
 // "Unable to write to <path>"

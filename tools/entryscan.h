@@ -26,7 +26,7 @@ std::optional<std::vector<std::string>> ReadFileLines(const std::string& path,
                                                       std::string_view unreadable,
                                                       std::vector<Finding>& findings);
 
-// The table number of an entry, from 1 to 100; nothing, and an error whose text ends in
+// The table number of an entry, from 1 to 1000; nothing, and an error whose text ends in
 // consequence, when it is not one.
 std::optional<int> TableNumber(const std::string& path, int line, std::string_view text,
                                std::string_view consequence, std::vector<Finding>& findings);

@@ -322,9 +322,9 @@ TEST_F(ChooseReplyTest, fails_on_an_empty_list_or_a_bad_reaction_with_the_flag_k
 }
 
 TEST_F(ChooseReplyTest, refuses_a_list_number_outside_the_tables_set_without_the_loader) {
-    knowledge.SetReaction(4, "11+101");
+    knowledge.SetReaction(4, "11+1001");
     ScriptedRandom random;
-    EXPECT_ERROR_MSG(Reply("your age", random), "'101' is not a number from 1 to 100");
+    EXPECT_ERROR_MSG(Reply("your age", random), "'1001' is not a number from 1 to 1000");
     EXPECT_EQ(SetFlags(), std::set<int>{4});
 }
 

@@ -36,17 +36,19 @@ std::string Lines(const std::vector<std::string>& lines) {
     return bytes;
 }
 
-std::string FlagsText(const engine::UsedFlags& flags) {
+// The first count flags as "0"/"1" characters.
+std::string FlagsText(const engine::UsedFlags& flags, int count = 100) {
     std::string text;
-    for (int g = 1; g <= engine::UsedFlags::kCount; ++g) {
+    for (int g = 1; g <= count; ++g) {
         text += flags[g] ? '1' : '0';
     }
     return text;
 }
 
+// Flags from "0"/"1" characters; groups beyond the text stay clear.
 engine::UsedFlags FlagsFrom(const std::string& text) {
     engine::UsedFlags flags;
-    for (int g = 1; g <= engine::UsedFlags::kCount; ++g) {
+    for (int g = 1; g <= static_cast<int>(text.size()); ++g) {
         flags[g] = text[static_cast<std::size_t>(g - 1)] == '1';
     }
     return flags;
@@ -183,7 +185,7 @@ TEST(LoadUserMemory, each_line_sets_clears_or_keeps_its_flag) {
     xAt5[4] = "x";
     std::vector<std::string> emptyAt5(100, "0");
     emptyAt5[4] = "";
-    std::vector<std::string> longer(100, "0");
+    std::vector<std::string> longer(1000, "0");
     longer.insert(longer.end(), {"1", "1", "1"});
     std::vector<std::string> firstCharCounts(100, "0");
     firstCharCounts[9] = "1abc";
@@ -194,7 +196,7 @@ TEST(LoadUserMemory, each_line_sets_clears_or_keeps_its_flag) {
         {"x in line 5 keeps flag 5 set", Lines(xAt5), with(zeros, 4, '1'), ones},
         {"x in line 5 keeps flag 5 clear", Lines(xAt5), zeros, with(ones, 4, '0')},
         {"empty line 5 keeps flag 5 set", Lines(emptyAt5), ones, with(zeros, 4, '1')},
-        {"lines after the 100th are ignored", Lines(longer), zeros, zeros},
+        {"lines after the 1000th are ignored", Lines(longer), zeros, zeros},
         {"only the first character counts", Lines(firstCharCounts), zeros, with(zeros, 9, '1')},
         {"short file keeps the flags it has no line for", Lines({"1", "0"}), ones,
          with(with(ones, 0, '1'), 1, '0')},
@@ -251,7 +253,7 @@ TEST(SaveUserMemory, rewrites_the_file_only_when_its_bytes_change) {
         {"a flag already set is set again", groupSeven, 7, false},
         {"a new flag", zeros, 7, true},
         {"same flags written in another form", "0\n", 0, true},
-        {"same flags with lines beyond the 100th", zeros + "1\r\n", 0, true},
+        {"same flags with lines beyond the 100th", zeros + "0\r\n", 0, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -276,6 +278,64 @@ TEST(SaveUserMemory, rewrites_the_file_only_when_its_bytes_change) {
         EXPECT_EQ(ReadBytes(path), app::MemoryFileBytes(flags));
         EXPECT_EQ(after.st_ino != before.st_ino, c.rewritten) << "a new file took the name";
         EXPECT_EQ(after.st_mtim.tv_sec != before.st_mtim.tv_sec, c.rewritten);
+    }
+}
+
+TEST(UserMemory, groups_above_100_have_lines_as_far_as_the_highest_flag_set) {
+    struct Case {
+        const char* name;
+        std::vector<int> set;  // flags set before saving
+        std::size_t lines;     // lines of the file written
+    };
+    const Case cases[] = {
+        {"no flag", {}, 100},
+        {"flags up to 100 only", {1, 100}, 100},
+        {"flag 101", {101}, 101},
+        {"flag 537 and lower ones", {3, 120, 537}, 537},
+        {"the last group", {1000}, 1000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder base;
+        engine::UsedFlags flags;
+        app::LoadUserMemory(base.Path(), "ann", flags);
+        for (const int group : c.set)
+            flags[group] = true;
+        app::SaveUserMemory(base.Path(), "ann", flags);
+        const std::string bytes = ReadBytes(base.Path() + "ann/memory.PM2");
+        EXPECT_EQ(bytes.size(), c.lines * 3);
+
+        engine::UsedFlags read;
+        app::LoadUserMemory(base.Path(), "ann", read);
+        EXPECT_EQ(read, flags) << "the file did not give back the flags it was written from";
+    }
+}
+
+TEST(LoadUserMemory, a_file_of_100_lines_clears_the_groups_above_100_the_last_user_left) {
+    struct Case {
+        const char* name;
+        std::string file;
+        bool flag50;  // after loading; the last user left every flag set
+        bool flag150;
+    };
+    const Case cases[] = {
+        {"a file of 100 lines", Lines(std::vector<std::string>(100, "0")), false, false},
+        {"a short file keeps flags up to 100 as it always did", Lines({"0"}), true, false},
+        {"a file of 200 lines sets what it says", Lines(std::vector<std::string>(200, "1")), true,
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder base;
+        ASSERT_EQ(::mkdir((base.Path() + "bob").c_str(), 0777), 0);
+        WriteBytes(base.Path() + "bob/memory.PM2", c.file);
+        engine::UsedFlags flags;
+        for (int g = 1; g <= engine::UsedFlags::kCount; ++g)
+            flags[g] = true;
+        app::LoadUserMemory(base.Path(), "bob", flags);
+        EXPECT_EQ(flags[50], c.flag50);
+        EXPECT_EQ(flags[150], c.flag150);
+        EXPECT_FALSE(flags[engine::UsedFlags::kCount]);
     }
 }
 

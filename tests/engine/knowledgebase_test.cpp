@@ -181,25 +181,29 @@ TEST(LoadKnowledgeBase, stops_at_a_bad_number_and_keeps_what_came_before) {
         {"group zero",
          {"3 = a\r\n0 = hi\r\n", "", ""},
          "K3=[a]",
-         "'0' is not a number from 1 to 100"},
-        {"group 101", {"101 = hi\r\n", "", ""}, "", "'101' is not a number from 1 to 100"},
-        {"a negative group", {"-5 = hi\r\n", "", ""}, "", "'-5' is not a number from 1 to 100"},
-        {"answer list 101",
-         {"", "1 = x\r\n101 = y\r\n", ""},
+         "'0' is not a number from 1 to 1000"},
+        {"group 1001", {"1001 = hi\r\n", "", ""}, "", "'1001' is not a number from 1 to 1000"},
+        {"a negative group", {"-5 = hi\r\n", "", ""}, "", "'-5' is not a number from 1 to 1000"},
+        {"answer list 1001",
+         {"", "1 = x\r\n1001 = y\r\n", ""},
          "A1=[x]",
-         "'101' is not a number from 1 to 100"},
-        {"reaction group 0", {"", "", "0 = 1\r\n"}, "", "'0' is not a number from 1 to 100"},
+         "'1001' is not a number from 1 to 1000"},
+        {"reaction group 0", {"", "", "0 = 1\r\n"}, "", "'0' is not a number from 1 to 1000"},
         {"answer list 0 in a composite reaction",
          {"", "", "3 = 1\r\n5 = 4;0+3\r\n"},
          "R3=<1>",
-         "'0' is not a number from 1 to 100"},
-        {"answer list 101 after blanks in a reaction",
-         {"", "", "5 = 4; 101\r\n"},
+         "'0' is not a number from 1 to 1000"},
+        {"answer list 1001 after blanks in a reaction",
+         {"", "", "5 = 4; 1001\r\n"},
          "",
-         "' 101' is not a number from 1 to 100"},
+         "' 1001' is not a number from 1 to 1000"},
         {"group 100 and list 100 are fine",
          {"100 = a\r\n", "100 = b\r\n", "100 = 100;1+100\r\n"},
          "K100=[a] A100=[b] R100=<100;1+100>",
+         ""},
+        {"numbers above 100 up to 1000 in every file",
+         {"101 = a\r\n1000 = b\r\n", "101 = c\r\n1000 = d\r\n", "101 = 1000;101+1000\r\n"},
+         "K101=[a] K1000=[b] A101=[c] A1000=[d] R101=<1000;101+1000>",
          ""},
     };
     for (const auto& c : cases)
@@ -285,7 +289,7 @@ TEST(LoadKnowledgeBase, finds_the_files_in_a_folder_given_without_trailing_slash
 
 TEST(KnowledgeBase, refuses_numbers_outside_the_tables) {
     KnowledgeBase knowledge;
-    for (int number : {0, -1, 101}) {
+    for (int number : {0, -1, 1001}) {
         SCOPED_TRACE(number);
         const std::string expected = "List index out of bounds (" + std::to_string(number) + ")";
         EXPECT_ERROR_MSG(knowledge.Keywords(number), expected);

@@ -1,4 +1,4 @@
-// The numbering every table shares: group and list numbers 1 to 100 map to the slots 0 to 99,
+// The numbering every table shares: group and list numbers 1 to 1000 map to the slots 0 to 999,
 // and every table (the knowledge tables, the pattern index, the topic flags) refuses any other
 // number with the same error.
 #include "engine/knowledgerules.h"
@@ -18,11 +18,13 @@ namespace {
 TEST(TableIndex, maps_the_first_and_the_last_number_to_the_ends_of_the_table) {
     EXPECT_EQ(engine::TableIndex(1), 0u);
     EXPECT_EQ(engine::TableIndex(50), 49u);
-    EXPECT_EQ(engine::TableIndex(engine::kTableSize), 99u);
+    EXPECT_EQ(engine::TableIndex(100), 99u);
+    EXPECT_EQ(engine::TableIndex(101), 100u);
+    EXPECT_EQ(engine::TableIndex(engine::kTableSize), 999u);
 }
 
-TEST(TableIndex, every_table_refuses_a_number_outside_1_to_100_with_the_same_error) {
-    for (int number : {0, -1, 101, INT_MIN, INT_MAX}) {
+TEST(TableIndex, every_table_refuses_a_number_outside_1_to_1000_with_the_same_error) {
+    for (int number : {0, -1, 1001, INT_MIN, INT_MAX}) {
         SCOPED_TRACE(number);
         const std::string expected = "List index out of bounds (" + std::to_string(number) + ")";
         EXPECT_ERROR_MSG(engine::TableIndex(number), expected);

@@ -16,8 +16,8 @@ TEST(Error, texts_are_the_programs_own_wording) {
     } cases[] = {
         {"file not found", platform::FileNotFound(), "File not found"},
         {"invalid integer", platform::NotAValidInteger("x1"), "'x1' is not a valid integer value"},
-        {"out of range", platform::NotANumberFrom1To100("101"),
-         "'101' is not a number from 1 to 100"},
+        {"out of range", platform::NotANumberFrom1To1000("1001"),
+         "'1001' is not a number from 1 to 1000"},
         {"list index", platform::ListIndexOutOfBounds(-1), "List index out of bounds (-1)"},
         {"unable to write", platform::UnableToWrite("/a/b.ini"), "Unable to write to /a/b.ini"},
         {"missing file from errno", platform::FromErrno(ENOENT), "File not found"},

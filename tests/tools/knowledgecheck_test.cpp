@@ -116,17 +116,17 @@ TEST(CheckKnowledgeBase, names_every_problem_with_its_file_and_line) {
          Severity::Error,
          "'' is not a valid integer value: the robot stops loading at this line"},
         {"a list number beyond the tables",
-         {kKeywords, "1 = a\r\n2 = b\r\n101 = c\r\n10 = d\r\n11 = e\r\n12 = f\r\n"},
+         {kKeywords, "1 = a\r\n2 = b\r\n1001 = c\r\n10 = d\r\n11 = e\r\n12 = f\r\n"},
          "Answers.PM2",
          3,
          Severity::Error,
-         "'101' is not a number from 1 to 100: the robot stops loading at this line"},
+         "'1001' is not a number from 1 to 1000: the robot stops loading at this line"},
         {"a reaction naming list 0",
          {kKeywords, kAnswers, "3 = 10\r\n4 = 11;0+12\r\n"},
          "Reactions.PM2",
          2,
          Severity::Error,
-         "'0' is not a number from 1 to 100: the robot stops loading at this line"},
+         "'0' is not a number from 1 to 1000: the robot stops loading at this line"},
         // What fails when a user hits it.
         {"a topic without a reaction line",
          {kKeywords, kAnswers, "3 = 10;11+12\r\n"},
@@ -296,7 +296,7 @@ TEST(CheckKnowledgeBase, names_every_problem_with_its_file_and_line) {
 TEST(CheckKnowledgeBase, reads_on_after_a_line_that_stops_the_robot) {
     TempFolder folder;
     const tools::CheckReport report = Check(
-        {"3 = hello\r\nx = hi\r\n4 = your*age\r\n101 = nope\r\n", kAnswers, kReactions}, folder);
+        {"3 = hello\r\nx = hi\r\n4 = your*age\r\n1001 = nope\r\n", kAnswers, kReactions}, folder);
     std::vector<int> lines;
     for (const tools::Finding& finding : report.findings) {
         EXPECT_EQ(finding.severity, Severity::Error);
@@ -428,10 +428,10 @@ TEST(CheckExamples, names_the_topic_and_the_pattern_line_that_catch_an_example) 
           "5 topics, 7 answer lists, 5 reactions: 0 errors, 1 warning; examples reaching only "
           "their topic: 0 of 1 (0%)"}},
         {"numbers that are not topics",
-         "x = hello\r\n101 = hello\r\n3 also y = hello\r\n3 = hello\r\n",
+         "x = hello\r\n1001 = hello\r\n3 also y = hello\r\n3 = hello\r\n",
          {"Examples.PM2:1: error: 'x' is not a valid integer value: the examples of this line "
           "are not checked",
-          "Examples.PM2:2: error: '101' is not a number from 1 to 100: the examples of this line "
+          "Examples.PM2:2: error: '1001' is not a number from 1 to 1000: the examples of this line "
           "are not checked",
           "Examples.PM2:3: error: 'y' is not a valid integer value: the examples of this line "
           "are not checked",
