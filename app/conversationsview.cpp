@@ -497,9 +497,12 @@ void TConversationsPanel::ForgetTopics() {
     const std::string nick = SelectedNick();
     if (!platform::AskYesNo(this, "Forget topics",
                             "Forget every topic the robot talked about with " + nick +
-                                "? Its memory file is cleared."))
+                                " and everything " + nick +
+                                " told about themselves? Their memory and facts files are "
+                                "cleared."))
         return;
     robot_.Actions().ForgetTopics(nick);
+    robot_.Conversations().FactsForgotten(nick);
 }
 
 void TConversationsPanel::ToggleIgnore() {

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/counttext.h"
+#include "app/factsfile.h"
 #include "app/keptignores.h"
 #include "app/userfiles.h"
 #include "engine/usedflags.h"
@@ -32,11 +33,12 @@ void UserActions::ForgetTopics(const std::string& nick) {
         engine::UsedFlags flags;
         LoadUserMemory(state_.BaseDir, nick, flags);
         SaveUserMemory(state_.BaseDir, nick, engine::UsedFlags{});
+        SaveUserFacts(state_.BaseDir, nick, engine::UserFacts{});
     } catch (const std::exception& error) {
-        memo_("*** Could not forget the topics of " + nick + ": " + error.what());
+        memo_("*** Could not forget the topics and facts of " + nick + ": " + error.what());
         return;
     }
-    memo_("*** Forgot the topics of " + nick);
+    memo_("*** Forgot the topics and facts of " + nick);
 }
 
 void UserActions::IgnoreForAnHour(const std::string& nick) {

@@ -22,8 +22,9 @@ class UserActions {
     // state and conversation must outlive the actions.
     UserActions(AppState& state, Conversation& conversation, Memo memo);
 
-    // Clears the user's memory file: every topic counts as new again. A file that cannot be
-    // written is told in the memo line instead.
+    // Clears the user's memory file and facts file: every topic counts as new again and the
+    // robot knows nothing the user told. A file that cannot be written is told in the memo line
+    // instead.
     void ForgetTopics(const std::string& nick);
     // The user's messages are not answered for an hour; answers still waiting are dropped. The
     // operator's ignores are kept in the profile folder, so that they outlast a restart.

@@ -56,10 +56,21 @@ const std::string& KnowledgeBase::Reaction(int group) const {
     return reactionTable_[TableIndex(group)];
 }
 
+const Capture* KnowledgeBase::CaptureOf(const PatternRef& pattern) const {
+    for (const auto& [ref, capture] : captures_)
+        if (ref == pattern)
+            return &capture;
+    return nullptr;
+}
+
 void KnowledgeBase::AddKeyword(int group, std::string pattern) {
     TextList& list = keywordTable_[TableIndex(group)];
-    patterns_.Add(group, pattern);
-    repair_.AddPattern(pattern);
+    SplitPattern split = SplitCapture(pattern);
+    patterns_.Add(group, split.words, split.capture.has_value());
+    if (split.capture)
+        captures_.emplace_back(PatternRef{group, static_cast<int>(list.size())},
+                               std::move(*split.capture));
+    repair_.AddPattern(split.words);
     list.push_back(std::move(pattern));
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/captures.h"
 #include "engine/messagereading.h"
 #include "engine/patternindex.h"
 #include "engine/substitutions.h"
@@ -34,6 +35,8 @@ class KnowledgeBase {
     // The reaction text of group g (1 to 1000); empty until set.
     const std::string& Reaction(int group) const;
     const engine::Substitutions& Substitutions() const { return substitutions_; }
+    // The capture that ends the pattern, or nullptr for a pattern without one (see captures.h).
+    const Capture* CaptureOf(const PatternRef& pattern) const;
 
     // The message as the patterns are matched against it (see ReadMessage); repairTypos is
     // asked only when a typo would be mended, dictionaryNames (empty: kDefaultDictionaries) only
@@ -46,7 +49,8 @@ class KnowledgeBase {
     void UseDictionaries(std::shared_ptr<DictionaryShelf> shelf) { shelf_ = std::move(shelf); }
 
     // Filling the tables (the loader, tests and tools). Numbers outside 1 to 1000 raise
-    // "List index out of bounds (n)"; the loader checks its numbers before it gets here.
+    // "List index out of bounds (n)"; the loader checks its numbers before it gets here. A
+    // pattern's capture is matched apart from its words.
     void AddKeyword(int group, std::string pattern);
     void AddAnswer(int list, std::string answer);
     void SetReaction(int group, std::string reaction);
@@ -69,6 +73,7 @@ class KnowledgeBase {
     engine::Substitutions substitutions_;
     WordRepair repair_;
     std::shared_ptr<DictionaryShelf> shelf_;
+    std::vector<std::pair<PatternRef, Capture>> captures_;
 };
 
 // Empties the knowledge base, then reads "KeyWords.PM2", "Answers.PM2", "Reactions.PM2" and,

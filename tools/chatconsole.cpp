@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/factsfile.h"
 #include "app/knowledgegaps.h"
 #include "app/privatereply.h"
 #include "app/replytrace.h"
@@ -86,7 +87,8 @@ class ChatSession {
             app::LoadUserMemory(baseDir_, nick_, flags_);
             flags_.Clear();
             app::SaveUserMemory(baseDir_, nick_, flags_);
-            out_ << "(forgot every topic of " << ToTerminal(nick_) << ")\n";
+            app::SaveUserFacts(baseDir_, nick_, engine::UserFacts{});
+            out_ << "(forgot every topic and fact of " << ToTerminal(nick_) << ")\n";
         } catch (const std::exception& error) {
             out_ << "*** " << ToTerminal(error.what()) << '\n';
         }
@@ -181,7 +183,8 @@ int RunChat(const ChatOptions& options, std::istream& in, std::ostream& out, std
     ChatSession session(knowledge, notLoaded, profile, home->BaseDir(), nick, options.trace, out);
 
     if (options.prompt)
-        out << "(talking as " << options.nick << "; /forget clears the topics, /quit ends)\n";
+        out << "(talking as " << options.nick
+            << "; /forget clears the topics and facts, /quit ends)\n";
     std::string line;
     while (true) {
         if (options.prompt)

@@ -8,7 +8,7 @@
 
 namespace tools {
 
-enum class Severity { Error, Warning };
+enum class Severity { Error, Warning, Note };  // notes count as neither
 
 struct Finding {
     std::string file;  // the file's path as the author named the folder, e.g. "data/Answers.PM2"
@@ -50,7 +50,8 @@ struct CheckOptions {
 // reads on after a line that would stop the load, so that one run shows every problem.
 CheckReport CheckKnowledgeBase(const std::string& dir, const CheckOptions& options = {});
 
-// "FILE:LINE: error: text" ("FILE: ..." for the whole file), the text as UTF-8.
+// "FILE:LINE: error: text" (or "warning:", "note:"; "FILE: ..." for the whole file), the text as
+// UTF-8.
 std::string FormatFinding(const Finding& finding);
 // "N topics, M answer lists, R reactions: E errors, W warnings", and with the examples checked
 // "; examples reaching only their topic: K of X (P%)"

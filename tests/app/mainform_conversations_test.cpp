@@ -198,7 +198,7 @@ TEST_F(MainFormConversationsTest, forget_topics_clears_the_memory_file_only_afte
     ASSERT_EQ(dialogBoxes.shown.size(), 1u);
     EXPECT_NE(dialogBoxes.shown[0].text.find("ann"), std::string::npos);
     EXPECT_EQ(testsupport::ReadBytes(memory), used);
-    EXPECT_FALSE(MemoHas("*** Forgot the topics of ann"));
+    EXPECT_FALSE(MemoHas("*** Forgot the topics and facts of ann"));
 
     dialogBoxes.answers = {true};
     QApplication::setActiveWindow(&Main());
@@ -206,7 +206,7 @@ TEST_F(MainFormConversationsTest, forget_topics_clears_the_memory_file_only_afte
     // A mnemonic presses the button visibly: the click comes a moment later.
     ASSERT_TRUE(ProcessEventsUntil([&] { return dialogBoxes.shown.size() == 2u; }));
     EXPECT_EQ(testsupport::ReadBytes(memory), app::MemoryFileBytes(engine::UsedFlags{}));
-    EXPECT_TRUE(MemoHas("*** Forgot the topics of ann"));
+    EXPECT_TRUE(MemoHas("*** Forgot the topics and facts of ann"));
 
     // The topic is new again: the same message gets the first answer, not the repeat.
     UserWrites("ann", "hello there");
