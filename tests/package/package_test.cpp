@@ -231,7 +231,7 @@ TEST(Package, the_unpacked_program_sets_up_a_profile_from_a_pipe_without_a_displ
         {"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"XDG_DATA_HOME", dataHome.Path()}};
 
     auto result = RunProgram(unpacked.Program(), {"--configure", "bot"}, "/",
-                             "127.0.0.1\nno\n6668\nrobby\n\n\nRob\n", environment);
+                             "127.0.0.1\nno\n6668\nrobby\n\n\n\nRob\n", environment);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("systemctl --user enable --now parlom4t@bot\n"), std::string::npos)
         << result.out;
