@@ -301,14 +301,14 @@ TConversationsPanel::TConversationsPanel(Robot& robot, QWidget* parent)
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     QHeaderView* header = list_->header();
-    header->setStretchLastSection(false);
+    // The nick and the numbers keep their widths; the ignore mark, last, takes what is left.
+    header->setStretchLastSection(true);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(-1, Qt::DescendingOrder);  // newest first until the operator sorts
     // Measuring every row for its width costs a pass over the list per change: the widths come
     // from the font, once.
     header->setSectionResizeMode(QHeaderView::Interactive);
-    header->setSectionResizeMode(ConversationTableModel::Nick, QHeaderView::Stretch);
     FitColumns();
     connect(header, &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) {
@@ -418,10 +418,12 @@ void TConversationsPanel::RefreshIgnoreMarks() {
 void TConversationsPanel::FitColumns() {
     const QFontMetrics text = list_->fontMetrics();
     const QFontMetrics heading = list_->header()->fontMetrics();
-    // Room for the cell's margins and the header's sort arrow.
-    const int margin = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list_->header()) +
-                       style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, list_->header()) +
-                       text.averageCharWidth();
+    // Room for the cell's margins and some of the header's sort arrow, which sits beside the
+    // title only once the operator sorts by that column.
+    const int margin =
+        2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, list_->header()) +
+        style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, list_->header()) / 2 +
+        text.averageCharWidth();
     const auto fit = [&](int column, const QString& longest) {
         const QString title =
             model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -429,7 +431,8 @@ void TConversationsPanel::FitColumns() {
             column,
             std::max(heading.horizontalAdvance(title), text.horizontalAdvance(longest)) + margin);
     };
-    fit(ConversationTableModel::Received, QStringLiteral("99999"));
+    fit(ConversationTableModel::Nick, QString(9, QLatin1Char('n')));
+    fit(ConversationTableModel::Received, QStringLiteral("9999"));
     fit(ConversationTableModel::Waiting, QStringLiteral("9"));
     // A time of the locale's own form, with its widest digits.
     const QString time = platform::FromCp1252(platform::LocalLongTime());

@@ -34,7 +34,7 @@ namespace app {
 namespace {
 
 // The conversations list's share of the first width; the memo takes the rest.
-constexpr int kFirstListWidth = 260;
+constexpr int kFirstListWidth = 340;
 
 }  // namespace
 
