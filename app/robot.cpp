@@ -57,7 +57,7 @@ void Robot::Wire() {
         // One look at the profile file for the whole line. The prefix as received names a
         // server's line too, which has no user.
         const profiles::HeldSettings held(settings_);
-        conversation_.HandleReceivedLine(AUser, ACommand, AContent, IRCClient.Tokens[0]);
+        conversation_.HandleReceivedLine(AUser, ACommand, AContent, IRCClient.Tokens[0].View());
     };
     IRCClient.Events.OnSystem = [this](irc::TIdIRC&, irc::TIdIRCUser*, std::int32_t ACmdCode,
                                        const std::string&,
