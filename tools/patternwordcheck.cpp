@@ -27,7 +27,8 @@ void CheckPatternWords(const KeywordTopics& topics, const ScannedSubstitutions& 
             const std::string lowered = engine::LowerAscii(pattern.text);
             std::set<std::string_view> told;  // a word repeated in the pattern is told once
             for (const std::string_view word : engine::Items(lowered, '*')) {
-                if (word.empty() || !told.insert(word).second)
+                // A capture names a fact, not a word the user types.
+                if (word.empty() || word.front() == '{' || !told.insert(word).second)
                     continue;
                 const std::vector<std::string_view> alone{word};
                 const auto rule = rules.LongestAt(alone, 0);

@@ -90,7 +90,8 @@ class MainFormConversationsTest : public testing::Test {
         return ProcessEventsUntil([&] { return !Panel().Model()->Pending(); });
     }
     bool MemoHasStart(const QString& start) {
-        const QStringList lines = Main().StatusMemo()->toPlainText().split(QLatin1Char('\n'));
+        const QStringList lines =
+            windowtesting::MemoText(Main().StatusMemo()).split(QLatin1Char('\n'));
         return std::any_of(lines.begin(), lines.end(),
                            [&](const QString& line) { return line.startsWith(start); });
     }
