@@ -13,6 +13,7 @@
 #include "app/program.h"
 #include "app/terminationsignals.h"
 #include "app/workingfolder.h"
+#include "platform/localtime.h"
 #include "platform/utf8.h"
 
 namespace {
@@ -54,6 +55,8 @@ int RunWindows(int argc, char* argv[], const app::CommandLine& commandLine) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any thread: the local times of the logs and the list then cost no look at the zone.
+    platform::ReadTimeZoneOnce();
     const app::CommandLine commandLine = app::ParseCommandLine(Arguments(argc, argv));
     switch (commandLine.action) {
         case app::CommandLine::Action::ShowHelp:

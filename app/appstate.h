@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/knowledgebase.h"
 #include "engine/usedflags.h"
@@ -14,6 +15,8 @@ struct AppState {
     std::string CurrentProfile;  // empty: no profile loaded
     engine::KnowledgeBase Knowledge;
     engine::UsedFlags UsedFlags;
+    // The knowledge files a failed load left out (see app/knowledgegaps.h); empty when whole.
+    std::vector<std::string> KnowledgeNotLoaded;
 };
 
 }  // namespace app

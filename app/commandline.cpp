@@ -5,7 +5,6 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <algorithm>
-#include <filesystem>
 
 #include "platform/cp1252.h"
 #include "platform/errorbox.h"
@@ -168,15 +167,15 @@ std::string VersionText() {
     return std::string(platform::kProgramTitle) + " " + PARLO_VERSION;
 }
 
-std::string StartProfileProblem(const std::string& baseDir, const std::string& name) {
+std::string StartProfileProblem(const std::string& baseDir, const std::string& name,
+                                const platform::FileCalls& calls) {
     try {
         profiles::CheckProfileName(name);
     } catch (const std::exception& error) {
         return "Cannot load the profile '" + name + "': " + platform::ErrorBoxText(error.what());
     }
     const std::string path = profiles::ProfilePath(baseDir, name);
-    std::error_code ignored;
-    if (!std::filesystem::is_regular_file(path, ignored)) {
+    if (!platform::IsPlainFile(calls, path)) {
         return "Cannot load the profile '" + name + "': there is no file " + path + ".";
     }
     return {};

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/filecalls.h"
+
 namespace app {
 
 struct CommandLine {
@@ -42,6 +44,7 @@ std::string VersionText();
 
 // Why the named profile cannot be loaded at start from baseDir (a name the profile store
 // refuses, or one without a file), or empty when it can.
-std::string StartProfileProblem(const std::string& baseDir, const std::string& name);
+std::string StartProfileProblem(const std::string& baseDir, const std::string& name,
+                                const platform::FileCalls& calls = platform::SystemFileCalls());
 
 }  // namespace app

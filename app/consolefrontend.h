@@ -9,14 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/memolines.h"  // ShowControlBytes
 #include "app/robot.h"
 
 namespace app {
-
-// The Windows-1252 text with every byte a terminal would act on written as "\xNN" (upper-case
-// hex): the C0 controls but tab, DEL, and the five bytes that stand for C1 controls (0x81, 0x8D,
-// 0x8F, 0x90, 0x9D). Every other byte stays.
-std::string ShowControlBytes(std::string_view text);
 
 class ConsoleFrontEnd : public RobotFrontEnd {
   public:

@@ -9,12 +9,19 @@
 
 #include "app/commandmasks.h"
 #include "app/conversationtext.h"
+#include "app/counttext.h"
+#include "app/debuglog.h"
 #include "app/joincommand.h"
+#include "app/knowledgegaps.h"
+#include "app/memolines.h"
 #include "app/privatereply.h"
 #include "app/userfiles.h"
 #include "engine/delimitedlist.h"
 #include "engine/matcher.h"
+#include "platform/error.h"
+#include "platform/localtime.h"
 #include "profiles/profilefile.h"
+#include "profiles/settingsreader.h"
 
 namespace app {
 namespace {
@@ -28,7 +35,7 @@ bool IsChannelTarget(const std::string& content, const std::string& channelPrefi
 }
 
 std::string NotSentLine(std::size_t count) {
-    return "*** " + std::to_string(count) + " answers not sent";
+    return "*** " + CountText(count, "answer", "answers") + " not sent";
 }
 
 // A client-to-client request (a version or time query, an action) begins with the marker byte.
@@ -57,6 +64,7 @@ Conversation::Conversation(AppState& state, ConversationHost& host,
       ticks_(ticks),
       queue_(timers, [this](const WaitingAnswer& due) { SendAnswer(due); }),
       ignored_(ticks),
+      debugLogKiB_(Setting::DebugLogKiB),
       unanswered_(kMinute, timers, ticks,
                   [this](const std::string& nick, std::size_t count) {
                       host_.AppendMemoLine(UnansweredLine(nick, count));
@@ -68,12 +76,9 @@ Conversation::Conversation(AppState& state, ConversationHost& host,
       }) {}
 
 void Conversation::HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string& ACommand,
-                                      const std::string& AContent) {
+                                      const std::string& AContent, std::string_view APrefix) {
     try {
-        if (settings_.ReadSwitch(Setting::DebugMode)) {
-            AppendDebugLog(state_.BaseDir, AContent, writes_);
-        }
-        host_.AppendMemoLine(AContent);
+        TellReceivedLine(AUser, ACommand, AContent, APrefix);
 
         const std::string message = MessageText(AContent);
         if (ACommand == "PRIVMSG" && !IsChannelTarget(AContent, host_.ChannelPrefixes())) {
@@ -95,6 +100,36 @@ void Conversation::HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string&
         // next line.
         host_.AppendMemoLine(std::string("*** ") + error.what());
     }
+}
+
+// The raw line to the debug log (and to the memo for an operator who asks for it), the line in
+// words to the memo.
+void Conversation::TellReceivedLine(const irc::TIdIRCUser* AUser, const std::string& ACommand,
+                                    const std::string& AContent, std::string_view APrefix) {
+    std::string prefix(APrefix);
+    if (prefix.empty() && AUser != nullptr && !AUser->Nick.empty())
+        prefix = AUser->Nick + "!" + AUser->Address;
+    const bool debugLog = settings_.ReadSwitch(Setting::DebugMode);
+    const bool showRaw = settings_.ReadSwitch(Setting::ShowRawLines);
+    if (debugLog || showRaw) {
+        const std::string raw = RawReceivedLine(prefix, ACommand, AContent);
+        if (debugLog) {
+            const auto limit = static_cast<std::uint32_t>(debugLogKiB_.Read(
+                settings_,
+                [this](const std::string& note) { host_.AppendMemoLine("*** " + note); }));
+            if (AppendDebugLine(state_.BaseDir, "[" + platform::LocalLongTime() + "] " + raw, limit,
+                                writes_))
+                host_.AppendMemoLine(DebugLogRotatedLine(state_.BaseDir, limit));
+        }
+        if (showRaw)
+            host_.AppendMemoLine("< " + raw);
+    }
+    irc::ParseLineInto(ACommand + " " + AContent, received_);
+    received_.prefix = prefix;
+    received_.nick = AUser != nullptr ? AUser->Nick : std::string();
+    const std::string words = ReceivedLineInWords(received_, host_.ChannelPrefixes());
+    if (!words.empty())
+        host_.AppendMemoLine(words);
 }
 
 std::size_t Conversation::DropWaitingAnswers() {
@@ -140,11 +175,20 @@ bool Conversation::Admit(const std::string& nick) {
 
 // Memory, reply and query line now; the answer waits for its typing delay.
 void Conversation::AnswerPrivateMessage(const std::string& nick, const std::string& message) {
-    // The trace is gathered only for someone who shows it.
+    // The trace is gathered only for someone who shows it, or to tell why a reply failed when
+    // knowledge files are missing.
     engine::ReplyTrace trace;
-    std::string answer =
-        ReplyWithMemory(state_.Knowledge, state_.UsedFlags, settings_, state_.BaseDir, nick,
-                        message, observer_ != nullptr ? &trace : nullptr, writes_);
+    const bool traced = observer_ != nullptr || !state_.KnowledgeNotLoaded.empty();
+    std::string answer;
+    try {
+        answer = ReplyWithMemory(state_.Knowledge, state_.UsedFlags, settings_, state_.BaseDir,
+                                 nick, message, traced ? &trace : nullptr, writes_);
+    } catch (const platform::Error&) {
+        const std::string cause = ReplyGapCause(trace, state_.Knowledge, state_.KnowledgeNotLoaded);
+        if (cause.empty())
+            throw;
+        throw platform::Error("No answer to " + nick + ": " + cause);
+    }
 
     AppendUserLog(state_.BaseDir, nick, ConversationLogLine(nick, message), writes_);
     if (settings_.ReadSwitch(Setting::PasteQuerys)) {
@@ -157,12 +201,15 @@ void Conversation::AnswerPrivateMessage(const std::string& nick, const std::stri
     if (observer_ != nullptr)
         observer_->AnswerChosen(nick, message, answer, trace, delay);
     queue_.Add(WaitingAnswer{nick, std::move(answer), delay});
+    host_.AppendMemoLine(AnswerWaitingLine(nick, delay));
 }
 
 // The rest of the answer once its delay has passed: the answer line, the answer mirror, the
 // answer. An answer whose connection is gone is not logged as said; neither are the ones still
 // waiting behind it, whose connection is gone as well.
 void Conversation::SendAnswer(const WaitingAnswer& due) {
+    // One look at the profile for the answer's lines, as it is when the answer goes out.
+    const profiles::HeldSettings held(settings_);
     if (!host_.IsConnected()) {
         host_.AppendMemoLine(NotSentLine(1 + queue_.Clear()));
         if (observer_ != nullptr) {
@@ -181,6 +228,7 @@ void Conversation::SendAnswer(const WaitingAnswer& due) {
         }
 
         host_.SendPrivMsg(due.nick, due.answer, due.nick);
+        host_.AppendMemoLine(AnswerSentLine(due.nick, due.answer));
         guard_.AnswerSent(due.nick, ticks_());
     } catch (const std::exception& error) {
         // This answer is lost; the user's next answer still comes after its own delay.

@@ -6,15 +6,18 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "app/answerqueue.h"
 #include "app/appstate.h"
+#include "app/countsetting.h"
 #include "app/filewrites.h"
 #include "app/floodguard.h"
 #include "app/ignorelist.h"
 #include "app/protectionsetting.h"
 #include "engine/replyselection.h"
 #include "irc/notethrottle.h"
+#include "irc/parsedline.h"
 #include "irc/users.h"
 #include "platform/tickcount.h"
 #include "platform/timer.h"
@@ -80,8 +83,10 @@ class Conversation {
     // they are shown as one memo line ("*** " + text) and never leave the function. A file that
     // cannot be written ends nothing: the answer still goes out, and the memo tells once per
     // file ("*** Cannot write PATH: REASON (answers go on)").
+    // APrefix is the line's sender as received (nick!user@host, or a server's name); when it is
+    // not given, AUser's nick and address stand for it.
     void HandleReceivedLine(irc::TIdIRCUser* AUser, const std::string& ACommand,
-                            const std::string& AContent);
+                            const std::string& AContent, std::string_view APrefix = {});
 
     // Forgets the answers still waiting for their delay (going offline, closing, a lost
     // connection): they are neither sent nor logged as said, and the operator gets one memo
@@ -104,6 +109,8 @@ class Conversation {
     // Whether a chat message from nick is answered: not when it makes nick a flooder or a robot
     // (nick is ignored from now on) or when too many answers to nick wait already.
     bool Admit(const std::string& nick);
+    void TellReceivedLine(const irc::TIdIRCUser* AUser, const std::string& ACommand,
+                          const std::string& AContent, std::string_view APrefix);
     void AnswerPrivateMessage(const std::string& nick, const std::string& message);
     void ObeyCommandChannel(const irc::TIdIRCUser* sender, const std::string& content,
                             const std::string& message);
@@ -117,6 +124,9 @@ class Conversation {
     IgnoreList ignored_;
     FloodGuard guard_;
     ProtectionSetting limits_;
+    CountSetting debugLogKiB_;
+    // The received line in its parts, kept so that its strings keep their room from line to line.
+    irc::ParsedLine received_;
     // Messages not answered because answers wait, told once a minute per user.
     irc::ThrottledNotes unanswered_;
     UnwritableFiles unwritable_;

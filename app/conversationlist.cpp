@@ -108,6 +108,7 @@ void ConversationList::AnswerChosen(const std::string& nick, const std::string& 
     line.topic = trace.group;
     line.trace = TraceLines(message, trace);
     user.lines.push_back(std::move(line));
+    user.facts = trace.known;
     Changed(row);
 }
 
@@ -125,6 +126,14 @@ void ConversationList::AnswerDone(const std::string& nick, bool sent) {
             break;
         }
     }
+    Changed(static_cast<std::size_t>(row));
+}
+
+void ConversationList::FactsForgotten(const std::string& nick) {
+    const std::ptrdiff_t row = RowOf(nick);
+    if (row < 0)
+        return;
+    users_[static_cast<std::size_t>(row)].facts.clear();
     Changed(static_cast<std::size_t>(row));
 }
 

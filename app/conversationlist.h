@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/conversation.h"
@@ -44,6 +45,8 @@ struct UserConversation {
     std::string lastTime;            // when the last message arrived
     std::uint64_t lastOrder = 0;     // grows with every message: the newest has the largest
     std::deque<ExchangeLine> lines;  // the latest kLinesKept
+    // What the user has told about themselves, as of the latest answer.
+    std::vector<std::pair<std::string, std::string>> facts;
     // The tick at which the last waiting answer is due: the next one's delay starts there.
     std::uint32_t busyUntil = 0;
 };
@@ -92,6 +95,9 @@ class ConversationList : public ConversationObserver {
     void AnswerDone(const std::string& nick, bool sent) override;
     void AnswersDropped(const std::string& nick) override;
     void AllAnswersDropped() override;
+
+    // The operator made the robot forget what nick told: the view shows no facts any more.
+    void FactsForgotten(const std::string& nick);
 
   private:
     // The row of nick, added when new.

@@ -5,7 +5,10 @@
 
 #include <QAbstractTableModel>
 #include <QWidget>
+#include <cstddef>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/robot.h"
 
@@ -13,18 +16,21 @@ class QAction;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QSortFilterProxyModel;
+class QTimer;
 class QTreeView;
 
 namespace app {
 
-// The core's list as a table: nick, received, waiting, last message, ignored. Rows stay in the
-// core's order; a proxy sorts them by the last message (kOrderRole).
+// The core's list as a table: nick, received, waiting, last message, ignored. The rows hold
+// still: a new user comes in at the top (newest first), a user who writes again stays where they
+// are, and the rows are sorted again only when the operator sorts by a column. The core's changes
+// are gathered and shown together at most kRefreshesPerSecond times a second: new rows in one
+// insertion, then the changed rows only, each once however often it changed.
 class ConversationTableModel : public QAbstractTableModel, public ConversationListListener {
     Q_OBJECT
   public:
     enum Column { Nick, Received, Waiting, LastMessage, Ignored, ColumnCount };
-    static constexpr int kOrderRole = Qt::UserRole + 1;
+    static constexpr int kRefreshesPerSecond = 4;
 
     ConversationTableModel(ConversationList& list, const IgnoreList& ignored,
                            QObject* parent = nullptr);
@@ -34,8 +40,23 @@ class ConversationTableModel : public QAbstractTableModel, public ConversationLi
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Once, when the operator asks for it: later changes do not move the rows.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
-    // The ignore marks change with time, not only with lines: the window asks again now and then.
+    // The core's row of a view row's index; -1 for none.
+    std::ptrdiff_t CoreRow(const QModelIndex& index) const;
+    // The view row of a core row, as shown so far; an invalid index for a row not shown yet.
+    QModelIndex IndexOfCoreRow(std::size_t coreRow) const;
+
+    // Shows what changed since the last refresh now (the timer does it otherwise).
+    void Refresh();
+    // How many refreshes showed something since the model was made.
+    std::size_t Refreshes() const { return refreshes_; }
+    // Changes wait for the next refresh.
+    bool Pending() const { return !changed_.empty(); }
+
+    // The ignore marks change with time, not only with lines: the window asks again now and then,
+    // and the rows whose mark changed are shown again.
     void RefreshIgnoreMarks();
 
     // ConversationListListener
@@ -46,14 +67,27 @@ class ConversationTableModel : public QAbstractTableModel, public ConversationLi
     void Cleared() override;
 
   signals:
-    void UserRowChanged(int row);
+    // A refresh showed these core rows changed (new ones included).
+    void Refreshed(const std::vector<std::size_t>& coreRows);
 
   private:
+    void Dirty(std::size_t coreRow);
+    void RenumberViewRows();
+    QString MarkOf(std::size_t coreRow) const;
+
     ConversationList& list_;
     const IgnoreList& ignored_;
+    QTimer* refreshTimer_ = nullptr;
+    std::vector<std::size_t> order_;    // view row -> core row
+    std::vector<int> viewRows_;         // core row -> view row, for the rows shown
+    std::vector<char> dirty_;           // per core row: changed since the last refresh
+    std::vector<std::size_t> changed_;  // the dirty core rows, in the order they changed
+    std::vector<QString> marks_;        // per core row: the ignore mark shown
+    std::size_t refreshes_ = 0;
 };
 
-// "flood", "robot" or "operator" for an ignored nick, empty otherwise.
+// "flood", "robot" or "operator" with the time the nick is listened to again ("operator until
+// 13:05"); empty when the nick is not ignored.
 QString IgnoreMark(const IgnoreList& ignored, const std::string& nick);
 
 class TConversationsPanel : public QWidget {
@@ -77,11 +111,23 @@ class TConversationsPanel : public QWidget {
     // Called now and then by the window: ignore marks run out by themselves.
     void RefreshIgnoreMarks();
 
+    // Opens a file with the desktop's program for it; false when no program could be found.
+    // Tests put a recorder here.
+    using FileOpener = std::function<bool(const QString& path)>;
+    void SetFileOpener(FileOpener opener) { openFile_ = std::move(opener); }
+
+  protected:
+    void changeEvent(QEvent* event) override;
+
   signals:
     // The operator picked a user (the window shows the exchange).
     void UserPicked();
 
   private:
+    // The columns' widths from the font: what their headers and longest usual values need.
+    void FitColumns();
+    // Keeps the selected row where it was on screen while rows come in above it.
+    void HoldSelectionInPlace(int insertedRows);
     void ShowSelected();
     void UpdateActions();
     void ForgetTopics();
@@ -91,7 +137,7 @@ class TConversationsPanel : public QWidget {
 
     Robot& robot_;
     ConversationTableModel* model_ = nullptr;
-    QSortFilterProxyModel* sorted_ = nullptr;
+    FileOpener openFile_;
     QLabel* listLabel_ = nullptr;
     QTreeView* list_ = nullptr;
     QPlainTextEdit* exchangeView_ = nullptr;

@@ -2,6 +2,7 @@
 #include "app/countsetting.h"
 
 #include "profiles/profilefile.h"
+#include "profiles/settingvalues.h"
 
 namespace app {
 
@@ -15,8 +16,8 @@ std::int32_t CountSetting::Read(const profiles::SettingsReader& settings, const 
     if (reported_ != value) {
         reported_ = value;
         if (note) {
-            note(std::string(key.key) + " '" + value + "' is not a whole number of 0 or more; " +
-                 key.defaultValue + " is used");
+            note(profiles::SettingName(setting_) + ": '" + value +
+                 "' is not a whole number of 0 or more; " + key.defaultValue + " is used");
         }
     }
     return *profiles::ParseCount(key.defaultValue);

@@ -21,6 +21,12 @@ std::string AnswerState(const ExchangeLine& line) {
 
 std::vector<std::string> ExchangeText(const UserConversation& user) {
     std::vector<std::string> text;
+    if (!user.facts.empty()) {
+        std::string told = "Told: ";
+        for (std::size_t i = 0; i < user.facts.size(); ++i)
+            told += (i > 0 ? ", " : "") + user.facts[i].first + " = " + user.facts[i].second;
+        text.push_back(std::move(told));
+    }
     for (const ExchangeLine& line : user.lines) {
         const std::string stamp = "[" + line.time + "] ";
         if (line.kind == ExchangeLine::Kind::Message) {

@@ -10,7 +10,7 @@
 
 namespace app {
 
-// Windows-1252 lines, oldest first:
+// Windows-1252 lines, oldest first, after "Told: name = Sam, age = 19" when the user told facts:
 //   "[12:01:02] <ann> hello"                      (a message; "(ignored: not answered)" after it)
 //   "[12:01:02] answer, topic 3, waiting until 12:01:05: hi there"
 //   "    # picked: group 3" ...                   (the trace lines, as the chat console's --trace)

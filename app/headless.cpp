@@ -10,6 +10,7 @@
 #include "app/robot.h"
 #include "app/terminationsignals.h"
 #include "platform/localtime.h"
+#include "profiles/profilelock.h"
 
 namespace app {
 
@@ -46,7 +47,15 @@ int RunHeadless(int argc, char* argv[], const CommandLine& commandLine) {
         QCoreApplication::quit();
     });
 
-    if (!guarded([&] { robot.GoOnline(); })) {
+    try {
+        robot.GoOnline();
+    } catch (const profiles::ProfileInUse& error) {
+        // Another robot answers on this profile already: a service manager must not take that
+        // for a failure to retry.
+        console.ShowError(error.what());
+        return kExitProfileInUse;
+    } catch (const std::exception& error) {
+        console.ShowError(error.what());
         return 1;
     }
     // A signal while the connection opened has called the try off and closed already.

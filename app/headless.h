@@ -7,8 +7,12 @@
 
 namespace app {
 
+// Another robot holds the profile.
+inline constexpr int kExitProfileInUse = 3;
+
 // Returns the exit status: 0 after a termination signal, 1 when start-up or going online
-// failed (what would be an error box is on the error stream).
+// failed, kExitProfileInUse when another robot holds the profile (what would be an error box is
+// on the error stream).
 int RunHeadless(int argc, char* argv[], const CommandLine& commandLine);
 
 }  // namespace app

@@ -6,7 +6,7 @@
 namespace app {
 
 void IgnoreList::Ignore(const std::string& nick, std::uint32_t durationMs, IgnoreReason reason) {
-    entries_[irc::FoldedName(nick)] = Entry{ticks_(), durationMs, reason};
+    entries_[irc::FoldedName(nick)] = Entry{ticks_(), durationMs, reason, nick};
 }
 
 bool IgnoreList::StopIgnoring(const std::string& nick) {
@@ -38,6 +38,17 @@ std::uint32_t IgnoreList::RemainingMs(const std::string& nick) const {
         return 0;
     }
     return entry->durationMs - (ticks_() - entry->from);
+}
+
+std::vector<IgnoreList::RunningEntry> IgnoreList::RunningNow() const {
+    std::vector<RunningEntry> running;
+    const std::uint32_t now = ticks_();
+    for (const auto& [folded, entry] : entries_) {
+        const std::uint32_t elapsed = now - entry.from;
+        if (elapsed < entry.durationMs)
+            running.push_back({entry.nick, entry.durationMs - elapsed, entry.reason});
+    }
+    return running;
 }
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/tickcount.h"
 
@@ -32,11 +33,20 @@ class IgnoreList {
     // Milliseconds until the nick is listened to again; 0 when it is not ignored.
     std::uint32_t RemainingMs(const std::string& nick) const;
 
+    struct RunningEntry {
+        std::string nick;  // as it was ignored
+        std::uint32_t remainingMs;
+        IgnoreReason reason;
+    };
+    // Every entry whose time has not run out, in the order of the folded nicks.
+    std::vector<RunningEntry> RunningNow() const;
+
   private:
     struct Entry {
         std::uint32_t from;        // the tick at which ignoring began
         std::uint32_t durationMs;  // how long it lasts; tick differences wrap safely
         IgnoreReason reason;
+        std::string nick;
     };
     const Entry* Running(const std::string& nick) const;
 

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -21,8 +22,10 @@
 
 #include "app/aboutform.h"
 #include "app/conversationsview.h"
+#include "app/memolines.h"
 #include "app/windowplacement.h"
 #include "platform/cp1252.h"
+#include "platform/localtime.h"
 #include "platform/messageboxes.h"
 #include "profiles/optionsform.h"
 #include "profiles/profileform.h"
@@ -31,7 +34,7 @@ namespace app {
 namespace {
 
 // The conversations list's share of the first width; the memo takes the rest.
-constexpr int kFirstListWidth = 260;
+constexpr int kFirstListWidth = 340;
 
 }  // namespace
 
@@ -49,6 +52,7 @@ TMainForm::~TMainForm() {
     // The controls read the core's lists, and the core goes before the window's children do:
     // they go first.
     statusTimer_->stop();
+    memoTimer_->stop();
     delete takeCentralWidget();
 }
 
@@ -70,6 +74,16 @@ void TMainForm::BuildWindow() {
     statusMemo_->setUndoRedoEnabled(false);
     statusMemo_->setTabChangesFocus(true);
     statusMemo_->setFocusPolicy(Qt::ClickFocus);  // the Tab key passes it by
+
+    // The memo follows the newest line unless the operator scrolled up to read an older one. The
+    // memo lays its lines out later than they are added, so the range is followed as it grows.
+    QScrollBar* memoBar = statusMemo_->verticalScrollBar();
+    connect(memoBar, &QScrollBar::rangeChanged, this, [this, memoBar](int, int maximum) {
+        if (memoFollowing_)
+            memoBar->setValue(maximum);
+    });
+    connect(memoBar, &QScrollBar::valueChanged, this,
+            [this, memoBar](int value) { memoFollowing_ = value >= memoBar->maximum(); });
 
     conversations_ = new TConversationsPanel(robot_);
     tabs_ = new QTabWidget;
@@ -137,6 +151,10 @@ void TMainForm::BuildWindow() {
     // Picking a user shows their exchange; the memo is one tab away (Alt+M).
     connect(conversations_, &TConversationsPanel::UserPicked, this,
             [this] { tabs_->setCurrentWidget(conversations_->ExchangeView()); });
+    memoTimer_ = new QTimer(this);
+    memoTimer_->setSingleShot(true);
+    memoTimer_->setInterval(1000 / kMemoShowsPerSecond);
+    connect(memoTimer_, &QTimer::timeout, this, [this] { ShowPendingMemoLines(); });
     statusTimer_ = new QTimer(this);
     statusTimer_->setInterval(1000);
     connect(statusTimer_, &QTimer::timeout, this, [this] { RefreshStatus(); });
@@ -255,10 +273,23 @@ void TMainForm::EnableOnlineAndOptions(bool enabled) {
 }
 
 void TMainForm::AppendMemoLine(const std::string& line) {
-    statusMemo_->appendPlainText(platform::FromCp1252(line));
+    // As the output of a robot without a window: the time in front, control bytes as "\xNN".
+    pendingMemo_.append(
+        platform::FromCp1252("[" + platform::LocalLongTime() + "] " + ShowControlBytes(line)));
+    if (!memoTimer_->isActive())
+        memoTimer_->start();
+}
+
+void TMainForm::ShowPendingMemoLines() {
+    memoTimer_->stop();
+    if (pendingMemo_.isEmpty())
+        return;
+    statusMemo_->appendPlainText(pendingMemo_.join(QLatin1Char('\n')));
+    pendingMemo_.clear();
 }
 
 void TMainForm::ClearMemo() {
+    pendingMemo_.clear();
     statusMemo_->clear();
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -76,7 +77,11 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
 
     QPushButton* OnlineButton() const { return onlineButton_; }
     QPushButton* OfflineButton() const { return offlineButton_; }
-    QPlainTextEdit* StatusMemo() const { return statusMemo_; }
+    // The memo, with every line appended so far shown in it.
+    QPlainTextEdit* StatusMemo() {
+        ShowPendingMemoLines();
+        return statusMemo_;
+    }
     QLineEdit* SendEdit() const { return sendEdit_; }
     QLabel* StatusPanel() const { return statusPanel_; }
     // Offline, connecting, online (TLS, account) or the reconnect countdown.
@@ -108,6 +113,11 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
     void BuildStatusBar();
     // The connection, the lag and the ignore marks, asked for again every second.
     void RefreshStatus();
+    // Memo lines are shown together, at most kMemoShowsPerSecond times a second: a busy robot
+    // writes one or more per received line, and the memo drawn again for each would cost more
+    // than the line.
+    void ShowPendingMemoLines();
+    static constexpr int kMemoShowsPerSecond = 4;
     void FormCreate();
     void OnlineButtonClick();
     void OfflineButtonClick();
@@ -118,6 +128,8 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
 
     AppState& state_;
     bool closing_ = false;
+    // The memo shows its newest line (the operator has not scrolled up).
+    bool memoFollowing_ = true;
     // The status line shows the reconnecting while it runs, the profile otherwise.
     std::string profileStatus_;
     std::string reconnectStatus_;
@@ -140,6 +152,8 @@ class TMainForm : public QMainWindow, public RobotFrontEnd {
     QTabWidget* tabs_ = nullptr;
     TConversationsPanel* conversations_ = nullptr;
     QTimer* statusTimer_ = nullptr;
+    QTimer* memoTimer_ = nullptr;
+    QStringList pendingMemo_;
     QMenu* program1_ = nullptr;
     QAction* profil1_ = nullptr;
     QAction* quit1_ = nullptr;

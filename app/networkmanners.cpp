@@ -118,7 +118,7 @@ void NetworkManners::LineReceived(const irc::TIdIRC& client, const std::string& 
         for (std::size_t slot = 3; slot + 1 < client.Tokens.size(); ++slot) {
             if (client.Tokens[slot + 1].empty())
                 break;  // the last filled slot is the closing text
-            botMode_.OnSupportToken(client.Tokens[slot]);
+            botMode_.OnSupportToken(client.Tokens[slot].View());
         }
         return;
     }

@@ -13,8 +13,9 @@
 
 namespace app {
 
-// Fills flags from the nick's memory file (creating the folder and file the first time), chooses
-// the reply with a clock-seeded random source, and saves the flags back. A failure of the reply
+// Fills flags from the nick's memory file (creating the folder and file the first time) and reads
+// the nick's facts, chooses the reply with a clock-seeded random source, and saves the flags and
+// the facts back; the trace then lists every fact the nick has told. A failure of the reply
 // raises before the memory is saved, as it does in the robot. Failed writes of the memory and of
 // the unmatched-message log go where writes tells.
 std::string ReplyWithMemory(const engine::KnowledgeBase& knowledge, engine::UsedFlags& flags,

@@ -3,14 +3,16 @@
 // what goes to the terminal is UTF-8.
 #include "app/profilecommands.h"
 
-#include <algorithm>
 #include <exception>
+#include <iostream>
+#include <iterator>
 #include <optional>
 #include <utility>
 #include <variant>
 
 #include "app/commandline.h"
 #include "app/terminalinput.h"
+#include "platform/asciicase.h"
 #include "platform/utf8.h"
 #include "profiles/profilefile.h"
 #include "profiles/profilestore.h"
@@ -38,12 +40,6 @@ std::string AllSettingNames() {
     return names;
 }
 
-std::string LowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-    return text;
-}
-
 std::string RefusedValue(Setting setting, const std::string& value) {
     return profiles::SettingName(setting) + ": '" + Terminal(value) +
            "' is refused; accepted: " + profiles::AcceptedValues(setting) + ".";
@@ -61,7 +57,7 @@ std::variant<Assignment, std::string> ParseAssignment(const std::string& text) {
     if (!setting) {
         // A password on the command line would stand in the shell's history and in the list of
         // processes for anybody to read.
-        if (LowerCase(name) == LowerCase(kPasswordName)) {
+        if (platform::SameNameAscii(name, kPasswordName)) {
             return std::string(
                 "The SASL password is not set with --set: use --password, "
                 "which reads it from standard input.");
@@ -114,7 +110,8 @@ int Writing(std::ostream& err, Step step) {
     return 0;
 }
 
-// The wizard's questions, in the order they are asked.
+// The wizard's questions, in the order they are asked: always all of them, always in this order,
+// so that answers piped in by a script land on the question they were written for.
 struct Question {
     Setting setting;
     const char* prompt;
@@ -127,12 +124,16 @@ constexpr Question kQuestions[] = {
     {Setting::NickName, "Nick"},
     {Setting::CommandChannel, "Command channel"},
     {Setting::SaslAccount, "SASL account (empty: no login)"},
+    // The password question follows the account (see ConfigureProfile).
     {Setting::Name, "The persona's name"},
 };
+// The password is asked right after the account, whether or not there is one.
+constexpr std::size_t kPasswordAfter = 5;
+constexpr std::size_t kQuestionCount = std::size(kQuestions) + 1;
 
 // yes and no are what people type at a question; the profile keeps the switch's own words.
 std::string SwitchWord(const std::string& answer) {
-    const std::string word = LowerCase(answer);
+    const std::string word = platform::LowerAscii(answer);
     if (word == "y" || word == "yes" || word == "true") {
         return "TRUE";
     }
@@ -142,28 +143,43 @@ std::string SwitchWord(const std::string& answer) {
     return answer;
 }
 
-// One question: asks until an accepted answer or the end of the input, which keeps the default.
-std::string Ask(const Question& question, const std::string& current, std::istream& in,
-                std::ostream& out) {
+// What one question got: an answer, the end of the input, or an answer that is refused.
+struct Answer {
+    enum class Kind { Value, EndOfInput, Refused } kind;
+    std::string text;  // the value, or the refusal
+};
+
+// One question. A person at a terminal is asked again after a refused answer; a script is not,
+// since its next line was meant for the next question.
+Answer Ask(const Question& question, const std::string& current, std::istream& in,
+           std::ostream& out, bool askAgain) {
     for (;;) {
         out << question.prompt << " [" << Terminal(current) << "]: " << std::flush;
         std::string answer;
         if (!ReadAnswerLine(in, answer)) {
             out << "\n";
-            return current;
+            return {Answer::Kind::EndOfInput, {}};
         }
         if (answer.empty()) {
-            return current;
+            return {Answer::Kind::Value, current};
         }
         std::string value = platform::Utf8OrCp1252ToCp1252(answer);
         if (question.yesOrNo) {
             value = SwitchWord(value);
         }
         if (profiles::AcceptsValue(question.setting, value)) {
-            return value;
+            return {Answer::Kind::Value, value};
+        }
+        if (!askAgain) {
+            return {Answer::Kind::Refused, RefusedValue(question.setting, value)};
         }
         out << "  " << RefusedValue(question.setting, value) << "\n";
     }
+}
+
+std::string Unfinished(std::size_t unanswered) {
+    return "configuration not finished: " + std::to_string(unanswered) +
+           (unanswered == 1 ? " question" : " questions") + " unanswered; nothing was written.";
 }
 
 }  // namespace
@@ -195,8 +211,14 @@ int ShowProfile(const std::string& baseDir, const std::string& name, std::ostrea
     }
     const profiles::Profile profile(baseDir, name);
     for (const profiles::SettingKey& key : profiles::kSettingKeys) {
-        out << profiles::SettingName(key.setting) << "=" << Terminal(profile.Read(key.setting))
-            << "\n";
+        const std::string value = profile.Read(key.setting);
+        out << profiles::SettingName(key.setting) << "=" << Terminal(value);
+        // A value edited by hand that --set and the options dialog would refuse: the robot takes
+        // its default or stops at it, and the operator should see which.
+        if (!profiles::AcceptsValue(key.setting, value)) {
+            out << "    # refused: accepted: " << profiles::AcceptedValues(key.setting);
+        }
+        out << "\n";
         if (key.setting == Setting::SaslAccount) {
             // Whether a password is saved, never the password, not even its length.
             std::string password;
@@ -246,34 +268,50 @@ int ConfigureProfile(const std::string& baseDir, const std::string& name, std::i
     const profiles::Profile current(baseDir, name);
     out << "Setting up the profile '" << Terminal(name) << "' in " << Terminal(current.Path())
         << ". An empty answer keeps the value in brackets.\n";
+    const bool askAgain = &in == &std::cin && InputIsTerminal();
     std::vector<Assignment> values;
     std::string password;
     bool tls = false;
-    for (const Question& question : kQuestions) {
+    std::size_t asked = 0;
+    for (std::size_t i = 0; i < std::size(kQuestions); ++i) {
+        const Question& question = kQuestions[i];
         std::string fallback = current.Read(question.setting);
         // Servers take TLS on 6697; the plain-text port would fail the handshake.
         if (question.setting == Setting::Port && tls && fallback == "6667") {
             fallback = "6697";
         }
-        const std::string value = Ask(question, fallback, in, out);
-        values.emplace_back(question.setting, value);
-        tls = tls || (question.setting == Setting::TLS && value == "TRUE");
-        if (question.setting == Setting::SaslAccount && !value.empty()) {
-            out << "SASL password (empty: keep the saved one): " << std::flush;
-            if (!ReadHiddenLine(in, password)) {
-                out << "\n";
-            }
-            // A password means a login by password; without one the account may log in by
-            // certificate instead (EXTERNAL), which needs no password at all.
-            std::string certificate;
-            if (password.empty()) {
-                const Question file{Setting::ClientCertificate,
-                                    "Client certificate for a login without password, a PEM file "
-                                    "with its key beside the profile, chmod 600 (empty: none)"};
-                certificate = Ask(file, current.Read(Setting::ClientCertificate), in, out);
-                values.emplace_back(Setting::ClientCertificate, certificate);
-            }
-            values.emplace_back(Setting::SaslMechanism, certificate.empty() ? "PLAIN" : "EXTERNAL");
+        const Answer answer = Ask(question, fallback, in, out, askAgain);
+        if (answer.kind == Answer::Kind::EndOfInput) {
+            err << kProgram << Unfinished(kQuestionCount - asked) << "\n";
+            return 2;
+        }
+        if (answer.kind == Answer::Kind::Refused) {
+            err << kProgram << answer.text << "\nNothing was written.\n";
+            return 2;
+        }
+        ++asked;
+        values.emplace_back(question.setting, answer.text);
+        tls = tls || (question.setting == Setting::TLS && answer.text == "TRUE");
+        if (i != kPasswordAfter) {
+            continue;
+        }
+        // Asked with or without an account, so that the questions after it never move.
+        const bool account = !answer.text.empty();
+        out << (account ? "SASL password (empty: keep the saved one): "
+                        : "SASL password (does not apply without an account: "
+                          "give an empty line): ")
+            << std::flush;
+        std::string typed;
+        if (!ReadHiddenLine(in, typed)) {
+            out << "\n";
+            err << kProgram << Unfinished(kQuestionCount - asked) << "\n";
+            return 2;
+        }
+        ++asked;
+        if (account) {
+            password = typed;
+        } else if (!typed.empty()) {
+            out << "  ignored: there is no SASL account to log in with\n";
         }
     }
     const int status = Writing(err, [&] {

@@ -17,8 +17,9 @@ int SetProfileValues(const std::string& baseDir, const std::string& name,
                      const std::vector<std::string>& assignments, std::ostream& out,
                      std::ostream& err);
 
-// Every setting as SECTION/KEY=VALUE in the order of the options dialog; the SASL password as
-// IRC/SaslPassword=**** when one is saved, never its text.
+// Every setting as SECTION/KEY=VALUE in the order of the options dialog, a value that --set would
+// refuse followed by "    # refused: accepted: ..."; the SASL password as IRC/SaslPassword=****
+// when one is saved, never its text.
 int ShowProfile(const std::string& baseDir, const std::string& name, std::ostream& out,
                 std::ostream& err);
 
@@ -29,7 +30,9 @@ int ReadProfilePassword(const std::string& baseDir, const std::string& name, std
 
 // Asks for the settings a service needs, one line per answer, each with its current value as
 // the default that an empty answer keeps; writes them at the end and prints the command that
-// starts the service.
+// starts the service. Every question is asked, in one order, whatever the answers before it (the
+// password without an account takes an empty line); input that ends before the last answer, or
+// a refused answer from anything but a terminal, writes nothing and gives 2.
 int ConfigureProfile(const std::string& baseDir, const std::string& name, std::istream& in,
                      std::ostream& out, std::ostream& err);
 

@@ -32,4 +32,8 @@ bool ProfilePersona::RepairTypos() const {
     return settings_.ReadSwitch(Setting::RepairTypos);
 }
 
+std::string ProfilePersona::Dictionaries() const {
+    return settings_.Read(Setting::Dictionaries);
+}
+
 }  // namespace app

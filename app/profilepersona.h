@@ -16,6 +16,8 @@ class ProfilePersona : public engine::Persona {
     bool SpecificPatternsWin() const override;
     // True while the profile's RepairTypos is exactly "TRUE" (the default).
     bool RepairTypos() const override;
+    // The profile's Dictionaries ("en_US,de_DE" by default).
+    std::string Dictionaries() const override;
 
   private:
     const profiles::SettingsReader& settings_;

@@ -98,6 +98,10 @@ std::vector<std::string> TraceLines(const std::string& message, const engine::Re
 
     if (!trace.lists.empty())
         lines.push_back("# answer lists: " + Joined(trace.lists, ", "));
+    for (const auto& [fact, value] : trace.remembered)
+        lines.push_back("# remembered: " + fact + " = " + value);
+    for (const auto& [placeholder, value] : trace.filled)
+        lines.push_back("# filled: " + placeholder + " = " + value);
     return lines;
 }
 

@@ -2,18 +2,24 @@
 // the close request, with the client's events wired to the conversation handler and the front end.
 #include "app/robot.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <optional>
 #include <variant>
 
 #include "app/connectionsecurity.h"
+#include "app/knowledgegaps.h"
 #include "app/waitwithmessages.h"
 #include "app/workingfolder.h"
 #include "engine/knowledgebase.h"
 #include "irc/handover.h"
 #include "irc/replycodes.h"
+#include "platform/error.h"
 #include "platform/wholenumber.h"
 #include "profiles/profilefile.h"
+#include "profiles/profilelock.h"
+#include "spelling/hunspelldictionaries.h"
 
 namespace app {
 namespace {
@@ -44,14 +50,17 @@ Robot::Robot(AppState& state, RobotFrontEnd& frontEnd, const profiles::SettingsR
 
 void Robot::Wire() {
     // The window (or the console's signals) stays alive while a connection opens.
-    IRCClient.SetOpenWait([](const std::function<bool()>& done) { WaitUntil(done); });
+    IRCClient.SetOpenWait(irc::MakeEventLoopWait());
     IRCClient.Events.OnRaw = [this](irc::TIdIRC&, irc::TIdIRCUser* AUser,
                                     const std::string& ACommand, const std::string& AContent,
                                     bool& /*Suppress*/) {
+        // One look at the profile file for the whole line. The prefix as received names a
+        // server's line too, which has no user.
+        const profiles::HeldSettings held(settings_);
         manners_.LineReceived(IRCClient, ACommand, AContent,
                               AUser != nullptr && AUser->Nick == IRCClient.CurrentNick);
         if (!LeftToRobots(AUser, ACommand))
-            conversation_.HandleReceivedLine(AUser, ACommand, AContent);
+            conversation_.HandleReceivedLine(AUser, ACommand, AContent, IRCClient.Tokens[0].View());
     };
     IRCClient.Events.OnUserMode = [this](irc::TIdIRC&, const std::string& AModes) {
         manners_.OwnModesChanged(AModes);
@@ -81,6 +90,10 @@ void Robot::Wire() {
         return manners_.Pace(sendPace_.Read(
             settings_, [this](const std::string& note) { AppendMemoLine("*** " + note); }));
     });
+    // The dictionaries open with the first word that needs them; the operator learns there
+    // which ones are missing.
+    state_.Knowledge.UseDictionaries(std::make_shared<spelling::HunspellShelf>(
+        [this](const std::string& note) { AppendMemoLine("*** " + note); }));
     // The reason is on the memo already, from the reader's end or the keep-alive.
     IRCClient.Events.OnConnectionLost = [this](irc::TIdIRC&, const std::string& /*AReason*/) {
         IRCClientConnectionLost();
@@ -186,9 +199,8 @@ void Robot::CarryOut(const Reconnector::Actions& actions) {
 bool Robot::TryToConnect() {
     try {
         // A failed try is told in the reconnecting's own memo line.
-        ConnectWithProfile(/*noteFailedConnect=*/false);
-    } catch (const irc::ConnectCalledOff&) {
-        return false;  // Offline or the close: the reconnecting has ended already
+        if (!ConnectWithProfile(/*noteFailedConnect=*/false))
+            return false;  // Offline or the close: the reconnecting has ended already
     } catch (const std::exception& error) {
         // Nothing of a failed try stays behind: a connection opened before the registration
         // failed would otherwise be read from while the next wait runs.
@@ -206,38 +218,61 @@ Robot::~Robot() {
     // the core or its front end any more.
     IRCClient.Events = irc::TIdIRCEvents{};
     IRCClient.SetSendPace(nullptr);
+    state_.Knowledge.UseDictionaries(nullptr);
 }
 
 void Robot::StartUp() {
     state_.BaseDir = WorkingBaseDir();
     state_.CurrentProfile.clear();
     // The knowledge files are read from the working directory, which BaseDir names right now.
+    // What was read before a failure stays, and the robot answers with it; the operator learns
+    // which file, by its full path, and each reply it costs is told by that cause.
+    state_.KnowledgeNotLoaded.clear();
     std::string reading;
     try {
         engine::LoadKnowledgeBase(state_.Knowledge, "", &reading);
     } catch (const std::exception& error) {
-        frontEnd_.ShowErrorNote("*** Reading the knowledge file " + state_.BaseDir + reading +
+        const std::string path = state_.BaseDir + reading;
+        state_.KnowledgeNotLoaded = FilesNotLoaded(reading);
+        frontEnd_.ShowErrorNote("*** Reading the knowledge file " + path +
                                 " failed: " + error.what());
-        throw;
+        throw platform::Error(std::string(error.what()) + ": " + path);
     }
 }
 
 void Robot::GoOnline() {
     // The operator's own connect replaces any reconnecting; when it fails, the error box tells
     // the operator and nothing is retried.
+    HoldProfile();
     CarryOut(reconnector_->Offline());
     frontEnd_.ClearMemo();
     conversations_.Clear();
+    // Whom the operator ignored before a restart stays ignored for the rest of the time.
+    userActions_.RestoreIgnored();
     frontEnd_.EnableConnectionButtons(/*online=*/false, /*offline=*/true);
     try {
-        ConnectWithProfile(/*noteFailedConnect=*/true);
-    } catch (const irc::ConnectCalledOff&) {
-        return;  // the operator's own Offline or close: nothing failed
+        if (!ConnectWithProfile(/*noteFailedConnect=*/true))
+            return;  // the operator's own Offline or close: nothing failed
+    } catch (...) {
+        // Nothing is connected and nothing will retry: the operator may try again at once, and
+        // another robot may have the profile.
+        CallOffConnecting();
+        frontEnd_.EnableConnectionButtons(/*online=*/true, /*offline=*/false);
+        profileLock_.reset();
+        throw;
     }
     CarryOut(reconnector_->Online());
 }
 
-void Robot::ConnectWithProfile(bool noteFailedConnect) {
+void Robot::HoldProfile() {
+    if (state_.CurrentProfile.empty() || (profileLock_ && lockedProfile_ == state_.CurrentProfile))
+        return;
+    profileLock_.reset();
+    profileLock_ = profiles::TakeProfile(state_.BaseDir, state_.CurrentProfile, ::getpid());
+    lockedProfile_ = state_.CurrentProfile;
+}
+
+bool Robot::ConnectWithProfile(bool noteFailedConnect) {
     using profiles::Setting;
     // Each setting is read at the moment it is needed: an invalid port ends the handler after
     // the nick, the alternative nick and the host have been taken over.
@@ -254,10 +289,10 @@ void Robot::ConnectWithProfile(bool noteFailedConnect) {
     manners_.BeforeConnect(IRCClient);
     greetingEnded_ = false;
     try {
-        IRCClient.ConnectToServer();
-        manners_.Connected();
-    } catch (const irc::ConnectCalledOff&) {
-        throw;
+        const bool connected = IRCClient.ConnectToServer();
+        if (connected)
+            manners_.Connected();
+        return connected;
     } catch (const std::exception& error) {
         if (noteFailedConnect)
             frontEnd_.ShowErrorNote("*** Connecting to " + IRCClient.Host + " port " +
@@ -274,6 +309,7 @@ void Robot::GoOffline() {
     // The server closes the connection in answer to the quit; the reader then sees it end.
     if (IRCClient.IsConnected())
         IRCClient.SendQuit("Client Quit");
+    profileLock_.reset();
     frontEnd_.EnableConnectionButtons(/*online=*/true, /*offline=*/false);
 }
 
@@ -312,6 +348,7 @@ void Robot::CloseRequest() {
     }
     // Messages that arrived during the waits chose answers that will never go out now.
     conversation_.DropWaitingAnswers();
+    profileLock_.reset();
 }
 
 std::string Robot::ConnectionText() const {
@@ -361,7 +398,7 @@ void Robot::IRCClientConnectionLost() {
 }
 
 bool Robot::LeftToRobots(irc::TIdIRCUser* AUser, const std::string& ACommand) {
-    const std::string& target = IRCClient.Tokens[2];
+    const std::string_view target = IRCClient.Tokens[2].View();
     if (ACommand != "PRIVMSG" || AUser == nullptr || target.empty() ||
         IRCClient.ChannelPrefixes().find(target.front()) != std::string::npos)
         return false;
@@ -376,8 +413,7 @@ void Robot::IRCClientStsPolicy(const std::string& AValue) {
     IRCClient.CloseConnection(true);
     upgradeTimer_->Start(0, [this] {
         try {
-            ConnectWithProfile(/*noteFailedConnect=*/false);
-        } catch (const irc::ConnectCalledOff&) {
+            ConnectWithProfile(/*noteFailedConnect=*/false);  // false: called off, nothing to do
         } catch (const std::exception& error) {
             if (IRCClient.IsConnected())
                 IRCClient.CloseConnection(true);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,6 +20,7 @@
 #include "app/sendpace.h"
 #include "app/useractions.h"
 #include "irc/idirc.h"
+#include "platform/filelock.h"
 #include "platform/tickcount.h"
 #include "platform/timer.h"
 #include "profiles/settingsreader.h"
@@ -63,12 +65,15 @@ class Robot : public ConversationHost {
     Robot& operator=(const Robot&) = delete;
 
     // The start-up step: BaseDir is the working directory, no profile is loaded, and the
-    // knowledge base is read from the working directory.
+    // knowledge base is read from the working directory. A knowledge file that cannot be read is
+    // raised with its full path after its note; what was read before it stays.
     void StartUp();
 
     // Connects with the profile's settings, each read at the moment it is needed. The event loop
     // runs while the connection opens; Offline or the close request meanwhile call the try off,
-    // and then nothing is raised.
+    // and then nothing is raised. The profile is held from here until Offline, the close request
+    // or a failed connect: a profile another robot holds raises profiles::ProfileInUse before
+    // anything changes.
     void GoOnline();
     // Quits the server; the server closes the connection in answer. A connection still opening
     // is called off.
@@ -139,8 +144,9 @@ class Robot : public ConversationHost {
     void IRCClientChannelLeft(const std::string& channel);
     // Online's steps after the buttons: the client's settings from the profile, each read at the
     // moment it is needed, then the connect. Every reconnect try runs them again. A failed
-    // connect is noted in the memo when asked for; it is raised in any case.
-    void ConnectWithProfile(bool noteFailedConnect);
+    // connect is noted in the memo when asked for; it is raised in any case. False when the try
+    // was called off.
+    bool ConnectWithProfile(bool noteFailedConnect);
     // Carries out what the reconnector answered, in its order, until an action fails.
     void CarryOut(const Reconnector::Actions& actions);
     // A reconnect try's connect; false when it failed.
@@ -148,6 +154,8 @@ class Robot : public ConversationHost {
     // Offline and the close request: a connection still opening is given up at once.
     void CallOffConnecting();
     platform::Timer& TimerFor(Reconnector::Timer timer);
+    // Takes the loaded profile's lock unless this robot holds it already.
+    void HoldProfile();
 
     AppState& state_;
     RobotFrontEnd& frontEnd_;
@@ -174,6 +182,9 @@ class Robot : public ConversationHost {
     std::unique_ptr<platform::Timer> nickTimer_;
     // The command channel's key from the secret file, read with each connect.
     std::string commandChannelKey_;
+    // The loaded profile while this robot is online with it, and its name.
+    std::optional<platform::FileLock> profileLock_;
+    std::string lockedProfile_;
     // The greeting of the current connection has ended (a later 376 or 422, say in answer to a
     // MOTD line the operator sent, joins nothing again).
     bool greetingEnded_ = false;

@@ -1,6 +1,6 @@
 // The message-servicing waits: the close request's, between two quits the event loop goes on
 // running the reader's hand-overs, so received lines are still handled and the robot sees the
-// server close the connection; and the wait while a connection opens on a thread of its own. Typing
+// server close the connection. (The wait while a connection opens is the client's own.) Typing
 // delays never wait here: each answer waits on a timer in its user's queue (answerqueue.h), and
 // nothing on the main thread blocks for it.
 #include "app/waitwithmessages.h"
@@ -45,30 +45,6 @@ void WaitWithMessages(std::int32_t ms, const platform::TickSource& ticks) {
             return;
         }
         SleepUntilEventOrTimeout(duration - elapsed);
-    }
-}
-
-void WaitUntil(const std::function<bool()>& done) {
-    constexpr int kLookMs = 10;
-    if (QCoreApplication::instance() == nullptr) {
-        while (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
-        return;
-    }
-    QEventLoop loop;
-    QTimer look;
-    look.setInterval(kLookMs);
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    look.start();
-    while (!done()) {
-        // After the application was told to quit, a nested loop ends at once: the thread then
-        // looks in a while, as the end it waits for is near (the quit came with a call-off).
-        loop.exec();
-        if (!done())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

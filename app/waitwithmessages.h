@@ -15,8 +15,4 @@ namespace app {
 void WaitWithMessages(std::int32_t ms,
                       const platform::TickSource& ticks = platform::SystemTickCount);
 
-// Services the queue until done() holds, which another thread makes true: it is looked at every
-// few milliseconds of real time, whatever clock the rest of the program runs on.
-void WaitUntil(const std::function<bool()>& done);
-
 }  // namespace app

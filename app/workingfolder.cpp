@@ -12,8 +12,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kFolderName = "parlom4t";
 constexpr const char* kKnowledgeFiles[] = {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2"};
-// Read when present; a default folder laid out before it existed lacks it.
-constexpr const char* kOptionalKnowledgeFile = "Substitutions.PM2";
+// Copied when present: the short forms, read when there, and the authors' examples, which the
+// checker reads beside the knowledge base (a default folder laid out before they existed lacks
+// them).
+constexpr const char* kOptionalKnowledgeFiles[] = {"Substitutions.PM2", "Examples.PM2"};
 
 }  // namespace
 
@@ -47,10 +49,11 @@ void PrepareWorkingFolder(const fs::path& folder, const fs::path& defaults) {
     for (const char* name : kKnowledgeFiles) {
         fs::copy_file(defaults / name, folder / name, fs::copy_options::skip_existing);
     }
-    std::error_code missing;
-    if (fs::is_regular_file(defaults / kOptionalKnowledgeFile, missing)) {
-        fs::copy_file(defaults / kOptionalKnowledgeFile, folder / kOptionalKnowledgeFile,
-                      fs::copy_options::skip_existing);
+    for (const char* name : kOptionalKnowledgeFiles) {
+        std::error_code missing;
+        if (fs::is_regular_file(defaults / name, missing)) {
+            fs::copy_file(defaults / name, folder / name, fs::copy_options::skip_existing);
+        }
     }
 }
 

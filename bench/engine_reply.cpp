@@ -2,13 +2,17 @@
 // with messages of 5, 20 and 100 words of which half match a pattern. DrawReply is the selection
 // alone; ChooseReply adds the profile reads (the no-match switch, the persona facts of the
 // placeholders). DrawReplyTyped is the shipped base with lines typed the way people type them,
-// short forms, stretched words and typos, so that every step of reading a message counts.
+// short forms, stretched words and typos, so that every step of reading a message counts; it
+// reads them with the robot's spelling dictionaries, opened before the clock runs.
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 #include "app/replychoice.h"
 #include "bench/engine_generatedbase.h"
 #include "engine/replyselection.h"
 #include "profiles/profilefile.h"
+#include "spelling/hunspelldictionaries.h"
 
 namespace {
 
@@ -58,6 +62,7 @@ BENCHMARK(BM_ChooseReply)->ArgsProduct({{5, 20, 100}, {0, 1}});
 
 void BM_DrawReplyTyped(benchmark::State& state) {
     engine::KnowledgeBase knowledge;
+    knowledge.UseDictionaries(std::make_shared<spelling::HunspellShelf>());
     engine::LoadKnowledgeBase(knowledge, PARLO_DATA_DIR);
     const std::vector<std::string> messages = {
         "how old r u?",
@@ -75,6 +80,8 @@ void BM_DrawReplyTyped(benchmark::State& state) {
     };
     engine::UsedFlags flags;
     platform::ClockRandom random;
+    for (const std::string& message : messages)
+        engine::DrawReply(message, knowledge, flags, random);
     std::size_t i = 0;
     for (auto _ : state) {
         flags.Clear();

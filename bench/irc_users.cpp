@@ -22,7 +22,7 @@ std::vector<std::string> FilledTable(irc::TIdIRCUsers& users) {
 }
 
 void BM_UsersAcquireReleaseKnown(benchmark::State& state) {
-    irc::TIdIRCUsers users(nullptr);
+    irc::TIdIRCUsers users;
     const std::vector<std::string> nicks = FilledTable(users);
     // Spread over the table, spelled in another case as servers may send it.
     std::vector<std::string> asked;
@@ -44,7 +44,7 @@ void BM_UsersAcquireReleaseKnown(benchmark::State& state) {
 BENCHMARK(BM_UsersAcquireReleaseKnown);
 
 void BM_UsersAcquireReleaseUnknown(benchmark::State& state) {
-    irc::TIdIRCUsers users(nullptr);
+    irc::TIdIRCUsers users;
     FilledTable(users);
     for (auto _ : state) {
         irc::TIdIRCUser* user = users.Acquire("Stranger", "~s@elsewhere.example.net");

@@ -56,10 +56,21 @@ const std::string& KnowledgeBase::Reaction(int group) const {
     return reactionTable_[TableIndex(group)];
 }
 
+const Capture* KnowledgeBase::CaptureOf(const PatternRef& pattern) const {
+    for (const auto& [ref, capture] : captures_)
+        if (ref == pattern)
+            return &capture;
+    return nullptr;
+}
+
 void KnowledgeBase::AddKeyword(int group, std::string pattern) {
     TextList& list = keywordTable_[TableIndex(group)];
-    patterns_.Add(group, pattern);
-    repair_.AddPattern(pattern);
+    SplitPattern split = SplitCapture(pattern);
+    patterns_.Add(group, split.words, split.capture.has_value());
+    if (split.capture)
+        captures_.emplace_back(PatternRef{group, static_cast<int>(list.size())},
+                               std::move(*split.capture));
+    repair_.AddPattern(split.words);
     list.push_back(std::move(pattern));
 }
 
@@ -77,7 +88,21 @@ bool KnowledgeBase::AddSubstitution(std::string_view shortForm, std::string_view
 
 void KnowledgeBase::Clear() {
     // Assigning fresh tables also gives their memory back, which shut-down relies on.
+    std::shared_ptr<DictionaryShelf> shelf = std::move(shelf_);
     *this = KnowledgeBase();
+    shelf_ = std::move(shelf);
+}
+
+MessageReading KnowledgeBase::Read(std::string_view message,
+                                   const std::function<bool()>& repairTypos,
+                                   const std::function<std::string()>& dictionaryNames) const {
+    return ReadMessage(message, substitutions_, repair_, repairTypos,
+                       [&]() -> const WordDictionary* {
+                           if (shelf_ == nullptr)
+                               return nullptr;
+                           return shelf_->Open(dictionaryNames ? dictionaryNames()
+                                                               : std::string(kDefaultDictionaries));
+                       });
 }
 
 void LoadKnowledgeBase(KnowledgeBase& knowledge, const std::string& dir, std::string* readingFile) {

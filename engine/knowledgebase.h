@@ -7,12 +7,15 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/captures.h"
 #include "engine/messagereading.h"
 #include "engine/patternindex.h"
 #include "engine/substitutions.h"
+#include "engine/worddictionary.h"
 #include "engine/wordrepair.h"
 
 namespace engine {
@@ -32,22 +35,30 @@ class KnowledgeBase {
     // The reaction text of group g (1 to 1000); empty until set.
     const std::string& Reaction(int group) const;
     const engine::Substitutions& Substitutions() const { return substitutions_; }
+    // The capture that ends the pattern, or nullptr for a pattern without one (see captures.h).
+    const Capture* CaptureOf(const PatternRef& pattern) const;
 
     // The message as the patterns are matched against it (see ReadMessage); repairTypos is
-    // asked only when a typo would be mended.
-    MessageReading Read(std::string_view message, const std::function<bool()>& repairTypos) const {
-        return ReadMessage(message, substitutions_, repair_, repairTypos);
-    }
+    // asked only when a typo would be mended, dictionaryNames (empty: kDefaultDictionaries) only
+    // when a word would change, and then opened on the shelf given to UseDictionaries.
+    MessageReading Read(std::string_view message, const std::function<bool()>& repairTypos,
+                        const std::function<std::string()>& dictionaryNames = {}) const;
+
+    // Where the dictionaries that tell words from typos come from; kept by Clear and loading.
+    // Without a shelf (or when it opens nothing) no typo is mended.
+    void UseDictionaries(std::shared_ptr<DictionaryShelf> shelf) { shelf_ = std::move(shelf); }
 
     // Filling the tables (the loader, tests and tools). Numbers outside 1 to 1000 raise
-    // "List index out of bounds (n)"; the loader checks its numbers before it gets here.
+    // "List index out of bounds (n)"; the loader checks its numbers before it gets here. A
+    // pattern's capture is matched apart from its words.
     void AddKeyword(int group, std::string pattern);
     void AddAnswer(int list, std::string answer);
     void SetReaction(int group, std::string reaction);
     // False when the rule is left out (see Substitutions::Add).
     bool AddSubstitution(std::string_view shortForm, std::string_view replacement);
 
-    // Empties all tables and the substitutions (start of loading, shut-down).
+    // Empties all tables and the substitutions (start of loading, shut-down); the dictionaries
+    // stay.
     void Clear();
 
   private:
@@ -61,6 +72,8 @@ class KnowledgeBase {
     std::vector<std::string> reactionTable_ = std::vector<std::string>(kTableSize);
     engine::Substitutions substitutions_;
     WordRepair repair_;
+    std::shared_ptr<DictionaryShelf> shelf_;
+    std::vector<std::pair<PatternRef, Capture>> captures_;
 };
 
 // Empties the knowledge base, then reads "KeyWords.PM2", "Answers.PM2", "Reactions.PM2" and,

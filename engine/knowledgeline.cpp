@@ -5,6 +5,7 @@
 
 #include "engine/delimitedlist.h"
 #include "engine/knowledgerules.h"
+#include "engine/reactionconditions.h"
 #include "platform/error.h"
 #include "platform/wholenumber.h"
 
@@ -59,7 +60,9 @@ std::vector<ReactionPart> ReactionParts(std::string_view reaction) {
     const int alternatives = CountItems(reaction, ';');
     for (int a = 1; a <= alternatives; ++a) {
         const std::string alternative = GetItem(reaction, a, ';');
-        const std::vector<std::string> alternativeParts = AlternativeParts(alternative);
+        // Conditions on the user's facts ("31?name") say when, not what is drawn.
+        const std::vector<std::string> alternativeParts =
+            AlternativeParts(std::string(WithoutConditions(alternative)));
         const bool composite = alternative.find('+') != std::string::npos;
         for (const std::string& part : alternativeParts) {
             // Reply selection reads list numbers with blanks allowed in front.

@@ -7,17 +7,6 @@
 
 namespace engine {
 
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string LowerAscii(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        c = LowerAscii(c);
-    return result;
-}
-
 bool IsWordByte(char byte) {
     const auto c = static_cast<unsigned char>(byte);
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == 0xDF || c == 0xE4 ||

@@ -6,11 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/asciicase.h"
+
 namespace engine {
 
-// Lower-cases A to Z; every other byte stays as it is.
-char LowerAscii(char c);
-std::string LowerAscii(std::string_view text);
+// Patterns and messages fold A to Z only, as every other name of the program does.
+using platform::LowerAscii;
 
 // True for the bytes a normalised message keeps in its words: a to z, 0 to 9, the lower-case
 // umlauts and sharp s (0xDF, 0xE4, 0xF6, 0xFC).

@@ -18,31 +18,64 @@ std::string Joined(const std::vector<std::string_view>& words, std::size_t from,
     return text;
 }
 
-// The change that reads a word no pattern knows as a known one: a stretched word shortened (to a
-// pattern word or a one-word short form), else a typo mended while typosOn() holds.
+bool HasDigit(std::string_view word) {
+    return word.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// The change that reads a word no pattern knows as a known one: a stretched word shortened, or a
+// word doubled at its end read with one letter there (to a pattern word or a one-word short
+// form; the end double only while typosOn() holds), else a typo mended while typosOn() holds. A
+// word the dictionary accepts was meant as typed and stays; without a dictionary only stretches of
+// three letters or more are shortened, since nothing then tells a typo from a word the patterns do
+// not use.
 std::optional<ReadChange> Repaired(std::string_view word, const Substitutions& substitutions,
-                                   const WordRepair& repair, const std::function<bool()>& typosOn) {
-    if (word.empty() || repair.Knows(word))
+                                   const WordRepair& repair, const std::function<bool()>& typosOn,
+                                   const std::function<const WordDictionary*()>& dictionary) {
+    if (word.empty() || repair.Knows(word) || HasDigit(word))
         return std::nullopt;
-    for (const std::string& form : WordRepair::UnstretchedForms(word)) {
+    const auto asKnown = [&](const std::string& form) -> std::optional<ReadChange> {
         if (repair.Knows(form))
             return ReadChange{std::string(word), form, std::nullopt};
         const std::vector<std::string_view> alone{form};
         if (const auto rule = substitutions.LongestAt(alone, 0))
             return ReadChange{std::string(word), substitutions.Rules()[*rule].replacement, rule};
+        return std::nullopt;
+    };
+    std::optional<ReadChange> change;
+    bool needsDictionary = true;
+    for (const std::string& form : WordRepair::UnstretchedForms(word)) {
+        change = asKnown(form);
+        if (change) {
+            needsDictionary = false;
+            break;
+        }
     }
-    if (substitutions.Mentions(word))
+    // A doubled last letter is a slip of the finger like a typo, and mended only with them.
+    if (!change) {
+        if (const auto form = WordRepair::WithoutEndDouble(word))
+            change = asKnown(*form);
+        if (change && !typosOn())
+            return std::nullopt;
+    }
+    if (!change) {
+        if (substitutions.Mentions(word))
+            return std::nullopt;
+        auto corrected = repair.Corrected(word);
+        if (!corrected || !typosOn())
+            return std::nullopt;
+        change = ReadChange{std::string(word), std::move(*corrected), std::nullopt};
+    }
+    const WordDictionary* words = dictionary();
+    if (words == nullptr ? needsDictionary : AcceptsTypedWord(*words, word))
         return std::nullopt;
-    auto corrected = repair.Corrected(word);
-    if (!corrected || !typosOn())
-        return std::nullopt;
-    return ReadChange{std::string(word), std::move(*corrected), std::nullopt};
+    return change;
 }
 
 }  // namespace
 
 MessageReading ReadMessage(std::string_view message, const Substitutions& substitutions,
-                           const WordRepair& repair, const std::function<bool()>& repairTypos) {
+                           const WordRepair& repair, const std::function<bool()>& repairTypos,
+                           const std::function<const WordDictionary*()>& dictionary) {
     MessageReading reading;
     reading.text = NormaliseMessage(message);
     if (reading.text.empty())
@@ -53,6 +86,12 @@ MessageReading ReadMessage(std::string_view message, const Substitutions& substi
         if (!typosAsked)
             typosAsked = repairTypos();  // once per message, and only when it matters
         return *typosAsked;
+    };
+    std::optional<const WordDictionary*> opened;
+    const std::function<const WordDictionary*()> dictionaryOnce = [&] {
+        if (!opened)
+            opened = dictionary ? dictionary() : nullptr;  // once per message, when it matters
+        return *opened;
     };
 
     std::string text;
@@ -69,7 +108,8 @@ MessageReading ReadMessage(std::string_view message, const Substitutions& substi
             continue;
         }
         ++at;
-        std::optional<ReadChange> change = Repaired(word, substitutions, repair, typosOn);
+        std::optional<ReadChange> change =
+            Repaired(word, substitutions, repair, typosOn, dictionaryOnce);
         if (change) {
             text += change->read;
             reading.changes.push_back(std::move(*change));

@@ -1,7 +1,7 @@
 // How the robot reads a message before matching it: normalised, then, word by word from the
 // left, a short form replaced by its words (the longest short form first, a replacement never
-// read again), a stretched word shortened and a typo mended. Only matching sees the result; the
-// message itself is what is logged and mirrored.
+// read again), a stretched word shortened and a typo mended, unless a dictionary accepts the word
+// as typed. Only matching sees the result; the message itself is what is logged and mirrored.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/substitutions.h"
+#include "engine/worddictionary.h"
 #include "engine/wordrepair.h"
 
 namespace engine {
@@ -29,8 +30,12 @@ struct MessageReading {
     std::vector<ReadChange> changes;  // in message order; empty when text is the normalised message
 };
 
-// repairTypos is asked only when a typo would be mended, so most messages cost no setting read.
+// repairTypos is asked only when a typo would be mended, and dictionary (nothing when none could
+// be loaded, or when the function is empty) only when a word would change, so most messages cost
+// no setting read and no dictionary look-up. Without a dictionary no typo is mended and no end
+// double is read away.
 MessageReading ReadMessage(std::string_view message, const Substitutions& substitutions,
-                           const WordRepair& repair, const std::function<bool()>& repairTypos);
+                           const WordRepair& repair, const std::function<bool()>& repairTypos,
+                           const std::function<const WordDictionary*()>& dictionary = {});
 
 }  // namespace engine

@@ -33,7 +33,7 @@ void PatternMatches::KeepShadowed() {
     shadowed.clear();
 }
 
-void PatternIndex::Add(int group, std::string_view pattern) {
+void PatternIndex::Add(int group, std::string_view pattern, bool captures) {
     const std::size_t slot = TableIndex(group);
     const std::string lowered = LowerAscii(pattern);
 
@@ -57,8 +57,8 @@ void PatternIndex::Add(int group, std::string_view pattern) {
     }
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    groups_[slot].push_back(
-        {static_cast<std::uint32_t>(words_.size()), static_cast<std::uint32_t>(ids.size())});
+    groups_[slot].push_back({static_cast<std::uint32_t>(words_.size()),
+                             static_cast<std::uint32_t>(ids.size()), captures});
     words_.insert(words_.end(), ids.begin(), ids.end());
 }
 
@@ -70,7 +70,10 @@ void PatternIndex::Clear() {
 }
 
 bool PatternIndex::HoldsMore(const Prepared& specific, const Prepared& general) const {
-    if (specific.wordCount <= general.wordCount)
+    const bool more =
+        specific.wordCount > general.wordCount ||
+        (specific.wordCount == general.wordCount && specific.captures && !general.captures);
+    if (!more)
         return false;
     const std::uint32_t* specificWords = words_.data() + specific.firstWord;
     const std::uint32_t* generalWords = words_.data() + general.firstWord;
@@ -82,7 +85,9 @@ PatternMatches PatternIndex::Match(std::string_view message, PatternRule rule) c
     return MatchNormalised(NormaliseMessage(message), rule);
 }
 
-PatternMatches PatternIndex::MatchNormalised(std::string_view normalised, PatternRule rule) const {
+PatternMatches PatternIndex::MatchNormalised(
+    std::string_view normalised, PatternRule rule,
+    const std::function<bool(const PatternRef&)>& accept) const {
     PatternMatches result;
     if (normalised.empty())
         return result;
@@ -107,8 +112,9 @@ PatternMatches PatternIndex::MatchNormalised(std::string_view normalised, Patter
             const std::uint32_t* last = word + patterns[p].wordCount;
             while (word != last && present[*word])
                 ++word;
-            if (word == last)
-                matched.push_back({{g + 1, static_cast<int>(p)}, &patterns[p]});
+            const PatternRef ref{g + 1, static_cast<int>(p)};
+            if (word == last && (!accept || accept(ref)))
+                matched.push_back({ref, &patterns[p]});
         }
     }
 

@@ -51,13 +51,20 @@ struct PatternMatches {
 
 class PatternIndex {
   public:
-    // Appends a pattern to group g (1 to 1000).
-    void Add(int group, std::string_view pattern);
+    // Appends a pattern to group g (1 to 1000). A pattern that captures (see captures.h) is more
+    // specific than one of the same words without a capture.
+    void Add(int group, std::string_view pattern, bool captures = false);
     void Clear();
 
     PatternMatches Match(std::string_view message, PatternRule rule) const;
     // The same for a message already normalised (NormaliseMessage), such as a message's reading.
-    PatternMatches MatchNormalised(std::string_view normalised, PatternRule rule) const;
+    // accept, when given, has the last word on each pattern whose words all match (a capture
+    // that finds nothing to take): a pattern it refuses has not matched, and shadows nothing.
+    PatternMatches MatchNormalised(
+        std::string_view normalised, PatternRule rule,
+        const std::function<bool(const PatternRef&)>& accept = nullptr) const;
+    // True when word (lower-case) is a word of some pattern.
+    bool HasWord(std::string_view word) const { return vocabulary_.contains(word); }
 
     // The group number of every pattern that matches the message, groups in ascending order and
     // patterns in list order, a group once per matching pattern.
@@ -76,6 +83,7 @@ class PatternIndex {
     struct Prepared {
         std::uint32_t firstWord;  // into words_
         std::uint32_t wordCount;
+        bool captures;
     };
     struct Matched {
         PatternRef ref;

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "engine/worddictionary.h"
+
 namespace engine {
 
 enum class PersonaFact { Name, Location, Size, EyeColor, HairColor, Figure, Age, Sex, Hobbies };
@@ -19,6 +21,8 @@ class Persona {
     virtual bool SpecificPatternsWin() const = 0;
     // Whether a word no pattern knows is read as the one pattern word a typo away from it.
     virtual bool RepairTypos() const = 0;
+    // The spelling dictionaries that tell a word from a typo, a comma-separated list of names.
+    virtual std::string Dictionaries() const { return std::string(kDefaultDictionaries); }
 };
 
 }  // namespace engine

@@ -1,11 +1,14 @@
 // Reply selection.
 #include "engine/replyselection.h"
 
+#include <algorithm>
 #include <functional>
 
+#include "engine/capturematch.h"
 #include "engine/delimitedlist.h"
 #include "engine/knowledgeline.h"
 #include "engine/knowledgerules.h"
+#include "engine/reactionconditions.h"
 #include "platform/error.h"
 #include "platform/wholenumber.h"
 
@@ -25,11 +28,31 @@ int ReadListNumber(const std::string& text) {
     return number;
 }
 
+// The answers of a list that the user's facts can fill, by position; empty when all can, which
+// a list without user placeholders always does.
+std::vector<int> FillableOnly(const TextList& answers, const UserFacts& facts) {
+    const auto fillable = [&](const std::string& answer) { return CanFill(answer, facts); };
+    std::vector<int> positions;
+    if (std::all_of(answers.begin(), answers.end(), fillable))
+        return positions;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (fillable(answers[i]))
+            positions.push_back(static_cast<int>(i));
+    return positions;
+}
+
 std::string DrawAnswer(const KnowledgeBase& knowledge, platform::RandomSource& random,
-                       ReplyTrace* trace, int list) {
+                       ReplyTrace* trace, const UserFacts& facts, int list) {
     if (trace != nullptr)
         trace->lists.push_back(list);
     const TextList& answers = knowledge.Answers(list);
+    const std::vector<int> fillable = FillableOnly(answers, facts);
+    if (!fillable.empty()) {
+        const int pick = random.DrawIndex(static_cast<int>(fillable.size()));
+        if (pick < 0 || pick >= static_cast<int>(fillable.size()))
+            throw platform::ListIndexOutOfBounds(pick);
+        return answers[static_cast<std::size_t>(fillable[static_cast<std::size_t>(pick)])];
+    }
     const int count = static_cast<int>(answers.size());
     const int index = random.DrawIndex(count);
     if (index < 0 || index >= count)
@@ -38,16 +61,17 @@ std::string DrawAnswer(const KnowledgeBase& knowledge, platform::RandomSource& r
 }
 
 std::string AnswerFromReaction(const KnowledgeBase& knowledge, platform::RandomSource& random,
-                               ReplyTrace* trace, const std::string& reaction) {
-    const std::string alternative =
-        GetItem(reaction, random.DrawIndex(CountItems(reaction, ';')) + 1, ';');
+                               ReplyTrace* trace, const UserFacts& facts,
+                               const std::string& reaction) {
+    const DrawnAlternative alternative =
+        DrawAlternative(reaction, random, [&](std::string_view fact) { return facts.Knows(fact); });
     if (trace != nullptr)
-        trace->alternative = alternative;
+        trace->alternative = alternative.written;
     // Each part's number is read just before its draw, so a bad part fails after the draws of
     // the parts before it.
     std::string answer;
-    for (const std::string& part : AlternativeParts(alternative)) {
-        const std::string drawn = DrawAnswer(knowledge, random, trace, ReadListNumber(part));
+    for (const std::string& part : AlternativeParts(alternative.lists)) {
+        const std::string drawn = DrawAnswer(knowledge, random, trace, facts, ReadListNumber(part));
         if (!answer.empty())
             answer.push_back(' ');
         answer += drawn;
@@ -86,13 +110,22 @@ void TraceMatches(const KnowledgeBase& knowledge, const PatternMatches& matches,
 DrawnReply DrawWithRule(const std::string& message, const KnowledgeBase& knowledge,
                         UsedFlags& flags, platform::RandomSource& random, ReplyTrace* trace,
                         const std::function<PatternRule()>& rule,
-                        const std::function<bool()>& repairTypos) {
+                        const std::function<bool()>& repairTypos,
+                        const std::function<std::string()>& dictionaries, UserFacts* userFacts) {
     random.Seed();
-    MessageReading reading = knowledge.Read(message, repairTypos);
-    PatternMatches matches =
-        knowledge.Patterns().MatchNormalised(reading.text, PatternRule::SpecificPatternsWin);
+    MessageReading reading = knowledge.Read(message, repairTypos, dictionaries);
+    CaptureMatches found = MatchWithCaptures(knowledge, message, reading.text);
+    PatternMatches& matches = found.matches;
     if (!matches.shadowed.empty() && rule() == PatternRule::EveryMatch)
         matches.KeepShadowed();
+    // Told facts are kept whichever topic answers, and before it answers.
+    UserFacts noFacts;
+    UserFacts& facts = userFacts != nullptr ? *userFacts : noFacts;
+    for (const CapturedFact& captured : found.OfCandidates()) {
+        if (userFacts != nullptr && userFacts->Set(captured.fact, captured.value) &&
+            trace != nullptr)
+            trace->remembered.emplace_back(captured.fact, *userFacts->Find(captured.fact));
+    }
     std::vector<int> candidates = matches.Groups();
     if (trace != nullptr) {
         trace->reading = std::move(reading);
@@ -100,7 +133,7 @@ DrawnReply DrawWithRule(const std::string& message, const KnowledgeBase& knowled
         TraceMatches(knowledge, matches, *trace);
     }
     if (candidates.empty())
-        return {DrawAnswer(knowledge, random, trace, kNoMatchList), false};
+        return {DrawAnswer(knowledge, random, trace, facts, kNoMatchList), false};
 
     DropReactedTopics(candidates, flags);
     if (trace != nullptr)
@@ -115,10 +148,10 @@ DrawnReply DrawWithRule(const std::string& message, const KnowledgeBase& knowled
         trace->repeated = flags[group];
     }
     if (flags[group])
-        return {DrawAnswer(knowledge, random, trace, kRepeatList), true};
+        return {DrawAnswer(knowledge, random, trace, facts, kRepeatList), true};
     // Set before drawing: a topic whose answer fails still counts as reacted to.
     flags[group] = true;
-    return {AnswerFromReaction(knowledge, random, trace, knowledge.Reaction(group)), true};
+    return {AnswerFromReaction(knowledge, random, trace, facts, knowledge.Reaction(group)), true};
 }
 
 }  // namespace
@@ -128,7 +161,7 @@ DrawnReply DrawReply(const std::string& message, const KnowledgeBase& knowledge,
                      bool repairTypos) {
     return DrawWithRule(
         message, knowledge, flags, random, trace, [rule] { return rule; },
-        [repairTypos] { return repairTypos; });
+        [repairTypos] { return repairTypos; }, {}, nullptr);
 }
 
 DrawnReply DrawReply(const std::string& message, ReplyContext& context) {
@@ -136,8 +169,10 @@ DrawnReply DrawReply(const std::string& message, ReplyContext& context) {
         return context.persona.SpecificPatternsWin() ? PatternRule::SpecificPatternsWin
                                                      : PatternRule::EveryMatch;
     };
-    return DrawWithRule(message, context.knowledge, context.flags, context.random, context.trace,
-                        rule, [&] { return context.persona.RepairTypos(); });
+    return DrawWithRule(
+        message, context.knowledge, context.flags, context.random, context.trace, rule,
+        [&] { return context.persona.RepairTypos(); },
+        [&] { return context.persona.Dictionaries(); }, context.facts);
 }
 
 }  // namespace engine

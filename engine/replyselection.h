@@ -7,6 +7,8 @@
 #include "engine/knowledgebase.h"
 #include "engine/persona.h"
 #include "engine/usedflags.h"
+#include "engine/userfacts.h"
+#include "engine/userplaceholders.h"
 #include "platform/randomsource.h"
 
 namespace engine {
@@ -22,6 +24,9 @@ struct ReplyTrace {
     std::vector<std::string> candidatePatterns;  // the pattern behind each candidate, as written
     std::vector<std::string> shadowed;  // matching patterns set aside for a more specific one
     MessageReading reading = {};        // the words matched and what changed them (see ReadMessage)
+    std::vector<UserFacts::Fact> remembered;  // facts the message told, as captured
+    std::vector<FilledPlaceholder> filled;    // the user's placeholders filled into the answer
+    std::vector<UserFacts::Fact> known;       // every fact of the user after the reply
 };
 
 // What one reply needs from outside. The caller loads flags from the sender's memory before the
@@ -32,6 +37,9 @@ struct ReplyContext {
     const Persona& persona;          // facts, the pattern rule and typo repair, asked when needed
     platform::RandomSource& random;  // seeded anew by every call
     ReplyTrace* trace = nullptr;     // filled when given
+    // The facts of the user being answered: what the message's captures take is set here before
+    // the answer is drawn. Without them the user has told nothing and captures are not kept.
+    UserFacts* facts = nullptr;
 };
 
 // The answer to message, placeholders still unfilled (FillPlaceholders), and whether a pattern
@@ -44,7 +52,11 @@ struct ReplyContext {
 //   groups already reacted to are dropped unless all are, then only the first one stays;
 // - one candidate is drawn; when it was reacted to before, the answer comes from answer list 2;
 //   otherwise its flag is set and one alternative of its reaction is drawn: a list number, or
-//   list numbers joined by "+" whose answers are joined by single spaces;
+//   list numbers joined by "+" whose answers are joined by single spaces (alternatives with
+//   conditions on the user's facts first; see DrawAlternative);
+// - the facts that the captures of the candidate patterns take are kept first, so the answer
+//   already knows them; an answer that uses a fact the user has not told is drawn only when its
+//   list has no answer the user's facts can fill;
 // - with no candidate the answer comes from answer list 1 and matched is false.
 // The pattern rule is asked for only when a pattern is shadowed, where it makes a difference.
 // Raises "List index out of bounds (0)" for an empty answer list and "'%s' is not a valid integer

@@ -2,7 +2,6 @@
 #include "engine/substitutions.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "engine/delimitedlist.h"
 #include "engine/matcher.h"
@@ -77,11 +76,11 @@ std::optional<std::size_t> Substitutions::LongestAt(const std::vector<std::strin
     return std::nullopt;
 }
 
-void LoadSubstitutions(Substitutions& substitutions, const std::string& path) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
+void LoadSubstitutions(Substitutions& substitutions, const std::string& path,
+                       const platform::FileCalls& calls) {
+    if (platform::KindOf(calls, path) == platform::PathKind::Missing)
         return;
-    platform::TextReader reader(path);
+    platform::TextReader reader(path, calls);
     std::string text;
     while (reader.ReadLine(text)) {
         if (const auto line = SplitSubstitutionLine(text))

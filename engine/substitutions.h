@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/wordsketch.h"
+#include "platform/filecalls.h"
 
 namespace engine {
 
@@ -69,6 +70,7 @@ class Substitutions {
 
 // Adds the rules of the file at path, in file order. A missing file adds none, so an old base
 // folder reads as before; an unreadable one raises the I/O error.
-void LoadSubstitutions(Substitutions& substitutions, const std::string& path);
+void LoadSubstitutions(Substitutions& substitutions, const std::string& path,
+                       const platform::FileCalls& calls = platform::SystemFileCalls());
 
 }  // namespace engine

@@ -17,14 +17,17 @@ bool IsLetter(char c) {
     return IsWordByte(c) && !(c >= '0' && c <= '9');
 }
 
-// The word with every run of more than `keep` equal letters cut to `keep` of them.
-std::string Shortened(std::string_view word, std::size_t keep) {
+// The word with every run of more than `keep` equal letters cut to `keep` of them; runs of two
+// stay whole when onlyStretches holds.
+std::string Shortened(std::string_view word, std::size_t keep, bool onlyStretches = false) {
     std::string result;
-    std::size_t run = 0;
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        run = (i > 0 && word[i] == word[i - 1]) ? run + 1 : 1;
-        if (run <= keep || !IsLetter(word[i]))
-            result.push_back(word[i]);
+    for (std::size_t i = 0; i < word.size();) {
+        std::size_t run = 1;
+        while (i + run < word.size() && word[i + run] == word[i])
+            ++run;
+        const bool cut = IsLetter(word[i]) && run > keep && !(onlyStretches && run == 2);
+        result.append(cut ? keep : run, word[i]);
+        i += run;
     }
     return result;
 }
@@ -99,7 +102,19 @@ bool WordRepair::Knows(std::string_view word) const {
 std::vector<std::string> WordRepair::UnstretchedForms(std::string_view word) {
     if (!HasStretch(word))
         return {};
-    return {Shortened(word, 1), Shortened(word, 2)};
+    std::vector<std::string> forms{Shortened(word, 1)};
+    // "hellooo" is "hello": the double that belongs to the word stays.
+    if (std::string kept = Shortened(word, 1, true); kept != forms.front())
+        forms.push_back(std::move(kept));
+    forms.push_back(Shortened(word, 2));
+    return forms;
+}
+
+std::optional<std::string> WordRepair::WithoutEndDouble(std::string_view word) {
+    const std::size_t n = word.size();
+    if (n < 3 || !AllLetters(word) || word[n - 1] != word[n - 2])
+        return std::nullopt;
+    return std::string(word.substr(0, n - 1));
 }
 
 std::optional<std::string> WordRepair::Corrected(std::string_view word) const {

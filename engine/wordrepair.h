@@ -1,5 +1,5 @@
-// Repairs of message words that no pattern knows: a stretched word ("hiii", "soooo") and a typo
-// one edit away from exactly one pattern word ("wether" for "weather"). The pattern words are
+// Repairs of message words that no pattern knows: a stretched word ("hiii", "soooo", "hii") and a
+// typo one edit away from exactly one pattern word ("wether" for "weather"). The pattern words are
 // indexed as patterns are added, so a repair costs a few hash look-ups per unknown word and never
 // a walk through the vocabulary.
 #pragma once
@@ -30,9 +30,13 @@ class WordRepair {
     bool Knows(std::string_view word) const;
 
     // The word with each run of three or more equal letters shortened to one letter ("hiii" ->
-    // "hi") and, failing that, to two ("cooool" -> "cool"): the forms to try, in that order.
+    // "hi"; first with every double shortened too, then with the doubles kept, "hellooo" ->
+    // "hello") and, failing that, to two ("cooool" -> "cool"): the forms to try, in that order.
     // Empty when the word has no such run.
     static std::vector<std::string> UnstretchedForms(std::string_view word);
+    // The word of three or more letters with the double at its end read as one letter ("hii" ->
+    // "hi", "yess" -> "yes"); nothing when the word does not end in two equal letters.
+    static std::optional<std::string> WithoutEndDouble(std::string_view word);
 
     // The one pattern word one edit away from word (a letter added, dropped or changed, or two
     // neighbours swapped); nothing when word is known, shorter than kShortestRepairedTypo, holds

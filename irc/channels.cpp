@@ -3,15 +3,14 @@
 // that the record copied from the client when it was created.
 #include "irc/channels.h"
 
-#include "irc/idirc.h"
 #include "platform/callwhenbound.h"
 
 namespace irc {
 
 // ---- TIdIRCChannel
 
-TIdIRCChannel::TIdIRCChannel(TIdIRC* owner, std::string name, TIdIRCOnChannelUpdate onUpdate)
-    : owner(owner), Name(std::move(name)), onUpdate_(std::move(onUpdate)) {}
+TIdIRCChannel::TIdIRCChannel(std::string name, TIdIRCOnChannelUpdate onUpdate, TIdIRCUsers* users)
+    : Name(std::move(name)), onUpdate_(std::move(onUpdate)), users_(users) {}
 
 int TIdIRCChannel::IndexOfMember(std::string_view nick) const {
     const std::size_t index = Members.IndexOf(nick);
@@ -63,7 +62,8 @@ void TIdIRCChannel::AddMember(std::string_view entry, std::string_view address) 
         return;
     if (Members.FirstSlot(entry) != TIdIRCMembers::kNoSlot)
         return;
-    owner->Users.Acquire(entry, address);  // the member's lasting reference
+    if (users_ != nullptr)
+        users_->Acquire(entry, address);  // the member's lasting reference
     Members.Append(TIdIRCMember{std::string(entry), flags});
 }
 
@@ -175,7 +175,10 @@ TIdIRCChannel* TIdIRCChannels::Add(std::string_view name) {
     std::string copy(name);  // name may be the Name of the record about to be replaced
     Remove(copy);
     auto channel =
-        std::make_unique<TIdIRCChannel>(owner_, std::move(copy), owner_->Events.OnChannelUpdate);
+        owner_ != nullptr
+            ? std::make_unique<TIdIRCChannel>(std::move(copy), owner_->ChannelUpdateHandler(),
+                                              &owner_->MemberRecords())
+            : std::make_unique<TIdIRCChannel>(std::move(copy), nullptr, nullptr);
     channel->Members.SetLookup(items_.GetLookup());
     TIdIRCChannel* record = channel.get();
     items_.Append(std::move(channel));

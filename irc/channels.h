@@ -13,7 +13,6 @@
 
 namespace irc {
 
-class TIdIRC;
 class TIdIRCChannel;
 
 enum TIdIRCChannelUpdateType {
@@ -63,11 +62,21 @@ using TIdIRCMembers = NameTable<TIdIRCMember, TIdIRCMemberNaming>;
 using TIdIRCOnChannelUpdate = std::function<void(
     TIdIRCChannel& Sender, TIdIRCChannelUpdateType AUpdateType, TIdIRCUser* AUser, int AInfo)>;
 
+// What the channel table asks of its owner, and nothing more: the table knows no client.
+class ChannelTableOwner {
+  public:
+    virtual ~ChannelTableOwner() = default;
+    // The handler that a record made now raises its updates through (empty: none).
+    virtual const TIdIRCOnChannelUpdate& ChannelUpdateHandler() const = 0;
+    // The user table that holds the members' records.
+    virtual TIdIRCUsers& MemberRecords() = 0;
+};
+
 class TIdIRCChannel {
   public:
-    TIdIRCChannel(TIdIRC* owner, std::string name, TIdIRCOnChannelUpdate onUpdate);
+    // Members taken from a names list are held in users (none: not held).
+    TIdIRCChannel(std::string name, TIdIRCOnChannelUpdate onUpdate, TIdIRCUsers* users);
 
-    TIdIRC* owner;
     std::string Name;
     std::string Topic;
     ChannelModes Modes = 0;
@@ -106,11 +115,13 @@ class TIdIRCChannel {
 
   private:
     TIdIRCOnChannelUpdate onUpdate_;
+    TIdIRCUsers* users_;
 };
 
 class TIdIRCChannels {
   public:
-    explicit TIdIRCChannels(TIdIRC* owner) : owner_(owner) {}
+    // Without an owner, records raise no updates.
+    explicit TIdIRCChannels(ChannelTableOwner* owner = nullptr) : owner_(owner) {}
 
     int Count() const { return static_cast<int>(items_.size()); }
     TIdIRCChannel* At(int index) const { return items_[static_cast<std::size_t>(index)].get(); }
@@ -119,7 +130,7 @@ class TIdIRCChannels {
     int IndexOf(std::string_view name) const;
     TIdIRCChannel* Find(std::string_view name) const;
     // Destroys a record of that name, then adds a new one at the end; copies the owner's
-    // current OnChannelUpdate into it.
+    // current update handler into it.
     TIdIRCChannel* Add(std::string_view name);
     void Remove(std::string_view name);
     void RenameUser(TIdIRCUser* user, std::string_view newNick);
@@ -138,7 +149,7 @@ class TIdIRCChannels {
         static std::string& Name(std::unique_ptr<TIdIRCChannel>& channel) { return channel->Name; }
     };
 
-    TIdIRC* owner_;
+    ChannelTableOwner* owner_;
     NameTable<std::unique_ptr<TIdIRCChannel>, Naming> items_;
 };
 

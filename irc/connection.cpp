@@ -1,398 +1,301 @@
-// TIdIRC's connection: connect and register, close, the one writer SendRaw with the senders that
-// format lines for it, and the main-thread side of the reader (each received line, its end).
-#include <atomic>
-#include <cstring>
-#include <exception>
-#include <string>
+// The connection's life: the opening on a thread of its own with its one report, the reader's
+// reports, the writes and the queue, and the two watches carried out on their timers.
+#include "irc/connection.h"
+
+#include <mutex>
 #include <thread>
+#include <utility>
 
 #include "irc/handover.h"
-#include "irc/idirc.h"
-#include "irc/keepalive.h"
 #include "irc/readthread.h"
-#include "irc/transport.h"
-#include "irc/writewatch.h"
-#include "platform/asciicase.h"
+#include "platform/error.h"
 
 namespace irc {
 
+// One opening. The opener thread fills the outcome and then only hands its report over; the main
+// thread reads the outcome after the report has woken it. calledOff is the main thread's own.
+struct Connection::OpenTry {
+    std::mutex mutex;
+    std::optional<OpenOutcome> outcome;
+    bool calledOff = false;
+};
+
 namespace {
 
-// The longest line we send, before its CR LF: servers drop clients that send longer ones.
-constexpr std::size_t MaxOutgoingLine = 510;
-
-// A server passes a message on with the sender's prefix ":nick!~user@host " in front and cuts
-// what is beyond the line limit, so a message keeps room for that prefix (the host at its
-// longest) or its end would be lost on the way.
-constexpr std::size_t LongestHost = 63;
-constexpr std::size_t PrefixMarks = 5;  // ":", "!", "~", "@" and the blank after the prefix
-
-// A line ends at its first CR, LF or NUL: anything after it would reach the server as a line of
-// its own (or cut the line there on the server's side).
-std::string_view FirstLineOf(std::string_view text) {
-    const std::size_t end = text.find_first_of(std::string_view("\r\n\0", 3));
-    return end == std::string_view::npos ? text : text.substr(0, end);
-}
-
-std::string_view CommandWord(std::string_view line) {
-    return line.substr(0, line.find(' '));
-}
-
-// Lines the server must see without delay: a keep-alive answer or probe that waits behind a
-// long queue makes one side give the connection up, and a quit that waits keeps the operator
-// waiting for nothing (the lines behind it are dropped anyway).
-bool GoesAheadOfQueue(std::string_view command) {
-    return platform::SameNameAscii(command, "PONG") || platform::SameNameAscii(command, "PING") ||
-           platform::SameNameAscii(command, "QUIT");
+OpenOutcome OpenTransport(Transport& transport, const ConnectTarget& target) {
+    OpenOutcome outcome;
+    try {
+        transport.Open(target.host, target.port, target.boundIp);
+        outcome.kind = OpenOutcome::Opened;
+        // A look-up too, which may wait as long as the connect.
+        if (target.boundIp.empty()) {
+            try {
+                outcome.localAddress = transport.LocalAddress();
+            } catch (...) {
+                outcome.localAddressError = std::current_exception();
+            }
+        }
+    } catch (...) {
+        outcome.kind = OpenOutcome::Failed;
+        outcome.error = std::current_exception();
+    }
+    return outcome;
 }
 
 }  // namespace
 
-bool TIdIRC::IsConnected() const {
+Connection::Connection(ConnectionSide& side, TransportFactory makeTransport,
+                       std::shared_ptr<HandOver> handOver)
+    : side_(side),
+      makeTransport_(std::move(makeTransport)),
+      handOver_(std::move(handOver)),
+      link_(std::make_shared<ConnectionLink>(static_cast<ReaderReports*>(this))) {
+    MakeQueue();
+}
+
+void Connection::MakeQueue() {
+    if (queue_) {
+        queue_->SetClock(timers_, ticks_);
+    } else {
+        SendQueue::Hooks hooks;
+        hooks.write = [this](const std::string& line) { SendNow(line); };
+        hooks.waitingChanged = [this](std::size_t waiting) { side_.WaitingChanged(waiting); };
+        hooks.writeFailed = [this](std::size_t lost) { NoteUnsent(lost); };
+        hooks.lineDropped = [this] { droppedNotes_->Count({}); };
+        queue_ = std::make_unique<SendQueue>(timers_, ticks_, std::move(hooks));
+    }
+    // The operator hears of a flood when it starts and then once a minute, however long it lasts.
+    droppedNotes_ = std::make_unique<ThrottledNotes>(
+        kNoteIntervalMs, timers_, ticks_, [this](const std::string&, std::size_t count) {
+            side_.Note(std::to_string(count) + (count == 1 ? " queued line" : " queued lines") +
+                       " dropped: more than " + std::to_string(SendQueue::kMaxWaiting) +
+                       " waiting");
+        });
+}
+
+Connection::~Connection() {
+    StopWatches();
+    // A reader that is still ending must not come back to this object; hand-overs still queued
+    // see alive cleared and do nothing.
+    if (reader_)
+        reader_->Stop();
+    if (openTry_ && transport_)
+        transport_->Close();
+    link_->alive = false;
+}
+
+void Connection::SetClock(platform::TimerFactory timers, platform::TickSource ticks) {
+    timers_ = std::move(timers);
+    ticks_ = std::move(ticks);
+    MakeQueue();
+}
+
+bool Connection::IsOpen() const {
     return transport_ && transport_->Connected();
 }
 
-void TIdIRC::ConnectToServer() {
-    if (opening_)
+OpenOutcome Connection::Open(const ConnectTarget& target, TIdIRCEncoding encoding) {
+    if (openTry_)
         throw platform::Error("A connection is being opened already.");
-    if (IsConnected())
-        CloseConnection(true);
-    if (readerThread_) {
-        // A reader of an earlier connection that is still ending must not hand its last lines
-        // or its end to this connection.
-        readerThread_->Stop();
-        readerThread_.reset();
-    }
+    ForgetReader();
     // Nor may the watches over an earlier connection outlive it when this one fails to open.
-    keepAlive_.reset();
-    writeWatch_.reset();
-    DropQueuedLines();
-    OwnUser = nullptr;
-    Channels.Clear();
-    Users.Clear();
-    OwnUser = Users.Acquire(nick_, "");
-    CurrentNick = nick_;
-    channelPrefixes_ = kDefaultChannelPrefixes;  // until this server names its own
-    ServerNickLength = 0;
-    SetState(stConnecting);
-
-    // The conversion sits right above the connection, below the line processing and below
-    // every sender, so that nothing above it sees UTF-8. The reader reads through a converting
-    // view of its own: the connection itself stays shared by the client and the reader, and each
-    // lets go of it on its own.
-    wireEncoding_ = Encoding;
-    const std::shared_ptr<Transport> connection = makeTransport_();
-    transport_ = std::make_shared<EncodingTransport>(connection, wireEncoding_);
-    std::exception_ptr localAddressError;
-    const std::string foundAddress = OpenConnection(localAddressError);
-    SetState(stRegistering);
-    // Watched from the first moment: a server that accepts and then never says a word is as
-    // dead as one that stops answering later.
-    StartKeepAlive();
-
-    try {
-        CallWhenBound(Events.OnConnect, *this);
-        if (IsConnected()) {
-            ReadSettings settings;
-            settings.limits.maxLineLength = MaxLineLength;
-            settings.limits.action = MaxLineAction;
-            settings.readTimeoutMs = ReadTimeout;
-            auto reader = std::make_shared<TIdIRCReadThread>(
-                link_, std::make_shared<EncodingTransport>(connection, wireEncoding_), handOver_,
-                settings);
-            readerThread_ = reader;
-            reader->Start();
-        }
-        if (localAddressError)
-            std::rethrow_exception(localAddressError);
-        const std::string localAddress = BoundIP.empty() ? foundAddress : BoundIP;
-        const std::string serverField = ServerName.empty() ? localAddress : ServerName;
-        // The negotiation opens before the registration lines; they go out at once all the
-        // same, so a server that does not know CAP registers us as before.
-        const std::string opening = BeginLogin();
-        if (!opening.empty())
-            SendRaw(opening);
-        if (!password_.empty())
-            SendRaw("PASS " + password_);
-        SendRaw("NICK " + Nick());
-        SendRaw("USER " + username_ + " " + localAddress + " " + serverField + " :" + realName_);
-    } catch (const SocketError&) {
-        throw platform::Error("IRC Connect Failed");
-    }
-}
-
-std::string TIdIRC::OpenConnection(std::exception_ptr& localAddressError) {
-    struct Outcome {
-        std::atomic<bool> done{false};
-        std::exception_ptr error;
-        std::exception_ptr localAddressError;
-        std::string localAddress;
-    };
-    const auto outcome = std::make_shared<Outcome>();
-    const auto open = [outcome, transport = transport_, host = Host, port = Port,
-                       boundIp = BoundIP] {
-        try {
-            transport->Open(host, port, boundIp);
-            // A look-up too, which may wait as long as the connect.
-            if (boundIp.empty()) {
-                try {
-                    outcome->localAddress = transport->LocalAddress();
-                } catch (...) {
-                    outcome->localAddressError = std::current_exception();
-                }
-            }
-        } catch (...) {
-            outcome->error = std::current_exception();
-        }
-        outcome->done = true;
-    };
+    StopWatches();
+    // The reader reads through a converting view of its own: the connection itself stays shared
+    // by the two, and each lets go of it on its own.
+    encoding_ = encoding;
+    wire_ = makeTransport_();
+    transport_ = std::make_shared<EncodingTransport>(wire_, encoding_);
+    const auto attempt = std::make_shared<OpenTry>();
+    openTry_ = attempt;
     if (!openWait_) {
-        open();
+        // No wait: the opening runs here, and its report is the return.
+        attempt->outcome = OpenTransport(*transport_, target);
     } else {
-        opening_ = true;
-        openCalledOff_ = false;
-        std::thread opener(open);
+        std::thread([attempt, transport = transport_, target, handOver = handOver_, link = link_,
+                     wait = openWait_] {
+            OpenOutcome outcome = OpenTransport(*transport, target);
+            {
+                std::lock_guard lock(attempt->mutex);
+                attempt->outcome = std::move(outcome);
+            }
+            // The report: on the main thread it wakes the one wait for it. Without a main thread
+            // to run it, the wait is woken from here.
+            bool ran = false;
+            try {
+                ran = handOver->Run([&link, &wait] {
+                    if (link->alive)
+                        wait->Wake();
+                });
+            } catch (...) {
+            }
+            if (!ran)
+                wait->Wake();
+        }).detach();
         try {
-            openWait_([&outcome] { return outcome->done.load(); });
+            openWait_->Wait();
         } catch (...) {
-            // The wait must not leave the opener behind with the transport.
+            // The wait must not leave the opening behind with the transport.
             transport_->Close();
-            opener.join();
-            opening_ = false;
+            openTry_.reset();
             throw;
         }
-        opener.join();
-        opening_ = false;
-        if (openCalledOff_) {
-            // CloseConnection has closed the connection and told the owner already.
-            throw ConnectCalledOff();
-        }
     }
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    localAddressError = outcome->localAddressError;
-    return outcome->localAddress;
+    openTry_.reset();
+    std::lock_guard lock(attempt->mutex);
+    if (attempt->calledOff)
+        return {OpenOutcome::CalledOff, nullptr, {}, nullptr};
+    return attempt->outcome ? std::move(*attempt->outcome) : OpenOutcome{};
 }
 
-void TIdIRC::CloseConnection(bool Force) {
-    if (state_ != stOnline && !Force)
+void Connection::StartReading(const ReadSettings& settings) {
+    if (!IsOpen())
         return;
-    if (opening_)
-        openCalledOff_ = true;  // the close below ends the open under way
-    if (OwnUser != nullptr) {
-        // Released once: a second forced close must not release the record again.
-        Users.Release(OwnUser);
-        OwnUser = nullptr;
+    auto reader = std::make_shared<TIdIRCReadThread>(
+        link_, std::make_shared<EncodingTransport>(wire_, encoding_), handOver_, settings);
+    reader_ = reader;
+    reader->Start();
+}
+
+void Connection::ForgetReader() {
+    if (!reader_)
+        return;
+    // A reader of an earlier connection that is still ending must not hand its last lines or
+    // its end to the next one.
+    reader_->Stop();
+    reader_.reset();
+}
+
+void Connection::Close() {
+    if (openTry_) {
+        std::lock_guard lock(openTry_->mutex);
+        openTry_->calledOff = true;  // the close below ends the opening under way
     }
-    keepAlive_.reset();
-    writeWatch_.reset();
-    if (negotiationTimer_)
-        negotiationTimer_->Stop();
-    SetState(stDisconnecting);
-    CallWhenBound(Events.OnDisconnect, *this);
-    if (readerThread_)
-        readerThread_->Stop();
+    StopWatches();
+    if (reader_)
+        reader_->Stop();
     if (transport_)
         transport_->Close();
-    DropQueuedLines();
-    SetState(stDisconnected);
-    CallWhenBound(Events.OnDisconnected, *this);
 }
 
-void TIdIRC::SendRaw(const std::string& Line) {
-    SendLine(Line, SendLanes::kOwnLane);
-}
-
-void TIdIRC::SendLine(const std::string& Line, const std::string& lane) {
-    if (!IsConnected()) {
-        CallWhenBound(Events.OnError, *this, static_cast<TIdIRCUser*>(nullptr), std::string(),
-                      std::string("Not connected to server."));
-        return;
-    }
-    std::string_view line = FirstLineOf(Line);
-    line = line.substr(0, WireFittingPrefix(line, MaxOutgoingLine, wireEncoding_));
-    std::string sent(line);
-    const std::string_view command = CommandWord(sent);
-    // Before the welcome the server reads nothing but registration, and it lets a client in only
-    // when that comes quickly; while closing nothing is paced any more.
-    if (state_ != stOnline || GoesAheadOfQueue(command)) {
-        if (platform::SameNameAscii(command, "QUIT"))
-            DropQueuedLines();
-        WriteLineNow(sent);
-        return;
-    }
-    sendQueue_->Add(std::move(sent), lane);
-}
-
-void TIdIRC::WriteLineNow(const std::string& line) {
+void Connection::SendNow(const std::string& line) {
     // A queued line's turn may come after the connection is gone.
-    if (!IsConnected())
+    if (!IsOpen())
         throw platform::Error("Not connected to server.");
     transport_->WriteLine(line);
-    if (writeWatch_)
-        writeWatch_->Written();
-    // What the owner shows or logs of a sent line never holds the login password.
-    CallWhenBound(Events.OnSend, *this, ShownLine(line));
+    if (writeWatch_) {
+        Follow(
+            writeWatch_->Written(transport_->Backlog(), ticks_()), writeWatchTimer_,
+            [this] { WriteWatchWoken(); }, /*keepRunningLook=*/true);
+    }
+    side_.LineSent(line);
 }
 
-void TIdIRC::DropQueuedLines() {
-    NoteUnsentLines(sendQueue_->Clear());
+void Connection::DropQueued() {
+    NoteUnsent(queue_->Clear());
 }
 
-void TIdIRC::NoteUnsentLines(std::size_t count) {
+void Connection::NoteUnsent(std::size_t count) {
     if (count == 0)
         return;
-    CallWhenBound(
-        Events.OnOperatorNote, *this,
-        std::to_string(count) + (count == 1 ? " queued line not sent" : " queued lines not sent"));
+    side_.Note(std::to_string(count) +
+               (count == 1 ? " queued line not sent" : " queued lines not sent"));
 }
 
-void TIdIRC::SendMessageLines(const char* command, const std::string& Target,
-                              const std::string& Text, const std::string& lane) {
-    const std::string head = std::string(command) + " " + Target + " :";
-    std::string_view rest = FirstLineOf(Text);
-    const std::size_t limit = RelayedLineLimit();
-    // Sizes count the bytes on the wire, where a letter may take several.
-    const std::size_t headSize = WireSize(head, wireEncoding_);
-    if (headSize + WireSize(rest, wireEncoding_) <= limit || headSize >= limit) {
-        SendLine(head + std::string(rest), lane);
-        return;
-    }
-    const std::size_t room = limit - headSize;
-    for (;;) {
-        const std::size_t fits = WireFittingPrefix(rest, room, wireEncoding_);
-        if (fits == rest.size())
-            break;
-        // Break at the last blank that leaves a piece that fits; the blank itself is the break.
-        // A text without such a blank is cut hard after the last letter that fits (at least one,
-        // so that the text always gets shorter).
-        const std::size_t blank = rest.substr(0, fits + 1).rfind(' ');
-        if (blank != std::string_view::npos && blank > 0) {
-            SendLine(head + std::string(rest.substr(0, blank)), lane);
-            rest.remove_prefix(blank + 1);
-        } else {
-            const std::size_t cut = fits > 0 ? fits : 1;
-            SendLine(head + std::string(rest.substr(0, cut)), lane);
-            rest.remove_prefix(cut);
+// ---- the watches
+
+void Connection::StartWatches() {
+    // Watched from the first moment: a server that accepts and then never says a word is as
+    // dead as one that stops answering later.
+    keepAliveTimer_ = timers_();
+    writeWatchTimer_ = timers_();
+    keepAlive_.emplace();
+    writeWatch_.emplace();
+    Follow(
+        keepAlive_->Started(ticks_()), keepAliveTimer_, [this] { KeepAliveWoken(); }, false);
+}
+
+void Connection::StopWatches() {
+    keepAlive_.reset();
+    writeWatch_.reset();
+    keepAliveTimer_.reset();
+    writeWatchTimer_.reset();
+}
+
+void Connection::Follow(WatchDecision decision, std::unique_ptr<platform::Timer>& timer,
+                        const std::function<void()>& woken, bool keepRunningLook) {
+    // The timer runs again before the action: the action may end the connection and with it
+    // the watch, which then must not be touched.
+    if (decision.wakeInMs && !(keepRunningLook && timer->Active()))
+        timer->Start(static_cast<std::int32_t>(*decision.wakeInMs), woken);
+    switch (decision.action) {
+        case WatchAction::None:
+            return;
+        case WatchAction::SendPing:
+            side_.PingDue();
+            return;
+        case WatchAction::GiveUp: {
+            const std::string& note =
+                &timer == &keepAliveTimer_ ? KeepAlive::kGiveUpNote : WriteWatch::kGiveUpNote;
+            timer->Stop();
+            side_.GaveUp(note);
+            return;
         }
     }
-    if (!rest.empty())
-        SendLine(head + std::string(rest), lane);
 }
 
-void TIdIRC::SendPrivMsg(const std::string& Target, const std::string& Text,
-                         const std::string& Lane) {
-    SendMessageLines("PRIVMSG", Target, Text, Lane);
-}
-
-void TIdIRC::SendNotice(const std::string& Target, const std::string& Text,
-                        const std::string& Lane) {
-    SendMessageLines("NOTICE", Target, Text, Lane);
-}
-
-std::size_t TIdIRC::RelayedLineLimit() const {
-    const std::size_t relayPrefix = WireSize(CurrentNick, wireEncoding_) +
-                                    WireSize(username_, wireEncoding_) + LongestHost + PrefixMarks;
-    return MaxOutgoingLine > relayPrefix ? MaxOutgoingLine - relayPrefix : 0;
-}
-
-void TIdIRC::SendCtcpReply(const std::string& Target, const std::string& Command,
-                           const std::string& Params) {
-    // A reply is one message between two markers: split over two notices, the first would lose
-    // its closing marker and the second would arrive as a plain notice. A long echo (a PING with
-    // a long argument) is therefore cut to fit instead.
-    std::string_view params = FirstLineOf(Params);
-    const std::size_t fixed = std::string_view("NOTICE  :\x01 \x01").size() +
-                              WireSize(Target, wireEncoding_) + WireSize(Command, wireEncoding_);
-    const std::size_t limit = RelayedLineLimit();
-    params = params.substr(
-        0, WireFittingPrefix(params, limit > fixed ? limit - fixed : 0, wireEncoding_));
-    // In the asker's lane: many askers take turns with the conversations instead of going ahead.
-    SendNotice(Target, "\x01" + Command + " " + std::string(params) + "\x01", Target);
-}
-
-void TIdIRC::JoinChannel(const std::string& Channel, const std::string& Key) {
-    SendRaw(Key.empty() ? "JOIN " + Channel : "JOIN " + Channel + " " + Key);
-}
-
-void TIdIRC::SendQuit(const std::string& Reason) {
-    SendRaw("QUIT :" + Reason);
-}
-
-void TIdIRC::SendMode(const std::string& Target, const std::string& Modes,
-                      const std::string& Param) {
-    SendRaw(Param.empty() ? "MODE " + Target + " " + Modes
-                          : "MODE " + Target + " " + Modes + " " + Param);
-}
-
-void TIdIRC::ProcessReceivedLine(const std::string& line) {
-    // Lines whose hand-over was still pending when the connection was closed are dropped.
-    if (state_ == stDisconnected)
-        return;
+void Connection::KeepAliveWoken() {
     if (keepAlive_)
-        keepAlive_->Heard();  // an empty line is a sign of life too
-    WorkingLine = line;
-    if (line.empty())
-        return;
-    // An error ends the handling of this line only; the owner hears of it before the reader
-    // goes on with the next line.
-    try {
-        CallWhenBound(Events.OnReceive, *this, line);
-        DispatchLine();
-    } catch (const std::exception& error) {
-        CallWhenBound(Events.OnLineError, *this, std::string(error.what()));
-        throw;
-    }
+        Follow(
+            keepAlive_->Woken(ticks_()), keepAliveTimer_, [this] { KeepAliveWoken(); }, false);
 }
 
-void TIdIRC::ReaderEnded(const TIdIRCReadThread* reader, const std::string& reason) {
-    if (readerThread_.get() != reader)
+void Connection::WriteWatchWoken() {
+    if (!writeWatch_)
+        return;
+    const WriteBacklog backlog = transport_ ? transport_->Backlog() : WriteBacklog{};
+    Follow(
+        writeWatch_->Woken(backlog, ticks_()), writeWatchTimer_, [this] { WriteWatchWoken(); },
+        false);
+}
+
+void Connection::PongHeard() {
+    if (keepAlive_)
+        keepAlive_->Answered(ticks_());
+}
+
+std::optional<std::uint32_t> Connection::LagMs() const {
+    return keepAlive_ ? keepAlive_->LagMs() : std::nullopt;
+}
+
+std::string Connection::TlsProtocol() const {
+    return transport_ ? transport_->TlsProtocol() : std::string();
+}
+
+// ---- the reader's reports
+
+void Connection::LineArrived(const TIdIRCReadThread* reader, const std::string& line) {
+    if (reader != reader_.get())
         return;  // an older reader, replaced or stopped
-    // A stop that CloseConnection asked for is no news to the owner.
+    if (keepAlive_)
+        keepAlive_->Heard(ticks_());  // an empty line is a sign of life too
+    side_.LineReceived(line);
+}
+
+void Connection::ReaderEnded(const TIdIRCReadThread* reader, const std::string& why) {
+    if (reader != reader_.get())
+        return;
+    // A stop that Close asked for is no news to the side.
     const bool tell = !reader->StopRequested();
-    readerThread_.reset();
+    reader_.reset();
     if (!tell)
         return;
-    // Nothing more is read on this connection, so there is nothing left to watch.
-    keepAlive_.reset();
-    if (negotiationTimer_)
-        negotiationTimer_->Stop();
-    if (!IsConnected())
-        writeWatch_.reset();
-    CallWhenBound(Events.OnReaderEnded, *this, reason);
-    // A lost connection takes the queued lines with it. A reader that ended on a line too long
-    // leaves the connection open, and the queue goes on sending.
-    if (!IsConnected())
-        DropQueuedLines();
-    CallWhenBound(Events.OnConnectionLost, *this, reason);
-}
-
-void TIdIRC::StartKeepAlive() {
-    KeepAlive::Actions actions;
-    actions.sendPing = [this] { SendKeepAlivePing(); };
-    actions.giveUp = [this] { GiveUpConnection(KeepAlive::kGiveUpNote); };
-    keepAlive_ = std::make_unique<KeepAlive>(timers_(), ticks_, std::move(actions));
-
-    WriteWatch::Actions watch;
-    watch.backlog = [this] { return transport_ ? transport_->Backlog() : WriteBacklog{}; };
-    watch.giveUp = [this] { GiveUpConnection(WriteWatch::kGiveUpNote); };
-    writeWatch_ = std::make_unique<WriteWatch>(timers_(), ticks_, std::move(watch));
-}
-
-void TIdIRC::SendKeepAlivePing() {
-    // Runs from a timer, where an error has nobody to go to: a PING that cannot be written
-    // means the connection is gone.
-    try {
-        SendRaw("PING :" + (ServerName.empty() ? Host : ServerName));
-    } catch (const std::exception& error) {
-        GiveUpConnection(error.what());
-    }
-}
-
-void TIdIRC::GiveUpConnection(const std::string& note) {
-    CallWhenBound(Events.OnOperatorNote, *this, note);
-    CloseConnection(true);
-    CallWhenBound(Events.OnConnectionLost, *this, note);
+    // Nothing more is read on this connection, so nothing is left to watch or to write to: a
+    // reader that ended on a line too long ends the connection too, rather than leaving the
+    // backlog to a watch.
+    StopWatches();
+    if (transport_)
+        transport_->Close();
+    side_.Ended(why);
 }
 
 }  // namespace irc

@@ -33,6 +33,8 @@ constexpr std::array<std::string_view, 10> kCtcpTable{"ACTION",   "SOUND",   "PI
                                                       "USERINFO", "VERSION", "CLIENTINFO", "TIME",
                                                       "ERROR",    "DCC"};
 
+enum DccIndex { dcSend, dcChat, dcResume, dcAccept };
+
 constexpr std::array<std::string_view, 4> kDccTable{"SEND", "CHAT", "RESUME", "ACCEPT"};
 
 // Exact comparison: a request in other letter case is not one of ours.
@@ -142,22 +144,22 @@ void HandleDcc(TIdIRC& client, const std::string& nick, std::string_view args) {
     // The texts of an offer are made only when its event is bound.
     auto w = [&](std::size_t n) { return std::string(words[n]); };
     switch (IndexIn(kDccTable, words[0])) {
-        case 0:
+        case dcSend:
             if (count >= 5 && client.Events.OnDCCSend) {
                 client.Events.OnDCCSend(client, nick, w(2), w(3), w(1), w(4));
             }
             break;
-        case 1:
+        case dcChat:
             if (count >= 4 && client.Events.OnDCCChat) {
                 client.Events.OnDCCChat(client, nick, w(2), w(3));
             }
             break;
-        case 2:
+        case dcResume:
             if (count >= 4 && client.Events.OnDCCResume) {
                 client.Events.OnDCCResume(client, nick, w(2), w(1), w(3));
             }
             break;
-        case 3:
+        case dcAccept:
             if (count >= 4 && client.Events.OnDCCAccept) {
                 client.Events.OnDCCAccept(client, nick, w(2), w(1), w(3));
             }

@@ -8,7 +8,6 @@
 
 #include "irc/ctcp.h"
 #include "irc/idirc.h"
-#include "irc/keepalive.h"
 #include "irc/modes.h"
 #include "irc/numerics.h"
 #include "irc/parsedline.h"
@@ -20,26 +19,17 @@ namespace {
 
 // ---- the named commands, one function each, in the order of kCommandTable
 
-void HandlePrivMsg(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) {
+// PRIVMSG and NOTICE differ only in where a CTCP text goes and in the event they raise.
+template <void (*HandleCtcp)(TIdIRC&, const ParsedLine&), TIdIRCOnMessage TIdIRCEvents::*Event>
+void HandleMessage(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) {
     const std::string& text = line.Param(2);
     if (!text.empty() && text.front() == '\x01') {
-        HandleCtcpQuery(client, line);
+        HandleCtcp(client, line);
         return;
     }
     // The channel is looked up only for a bound handler: messages are the commonest lines.
-    if (client.Events.OnMessage)
-        client.Events.OnMessage(client, user, client.Channels.Find(line.Param(1)), text);
-}
-
-void HandleNotice(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) {
-    const std::string& text = line.Param(2);
-    if (!text.empty() && text.front() == '\x01') {
-        HandleCtcpReply(client, line);
-        return;
-    }
-    // The channel is looked up only for a bound handler: messages are the commonest lines.
-    if (client.Events.OnNotice)
-        client.Events.OnNotice(client, user, client.Channels.Find(line.Param(1)), text);
+    if (const auto& event = client.Events.*Event)
+        event(client, user, client.Channels.Find(line.Param(1)), text);
 }
 
 void HandleJoin(TIdIRC& client, const ParsedLine& line, TIdIRCUser* user) {
@@ -176,8 +166,8 @@ struct Command {
 
 // Compared exactly: a command word in other letter case is an unknown command.
 constexpr std::array<Command, 13> kCommandTable{{
-    {"PRIVMSG", HandlePrivMsg},
-    {"NOTICE", HandleNotice},
+    {"PRIVMSG", HandleMessage<HandleCtcpQuery, &TIdIRCEvents::OnMessage>},
+    {"NOTICE", HandleMessage<HandleCtcpReply, &TIdIRCEvents::OnNotice>},
     {"JOIN", HandleJoin},
     {"PART", HandlePart},
     {"KICK", HandleKick},
@@ -215,12 +205,18 @@ void TIdIRC::DispatchLine() {
     std::optional<ParsedLine> nested;
     ParsedLine& line = lineInUse_ ? nested.emplace() : spareLine_;
     struct InUse {
-        bool& flag;
-        bool before = std::exchange(flag, true);
-        ~InUse() { flag = before; }
-    } inUse{lineInUse_};
+        TIdIRC& client;
+        bool before = std::exchange(client.lineInUse_, true);
+        ~InUse() {
+            client.lineInUse_ = before;
+            // The fields are views: after a nested line they show the outer one again.
+            if (before)
+                client.PublishParseState(client.spareLine_);
+        }
+    } inUse{*this};
     ParseLineInto(WorkingLine, line);
     PublishParseState(line);
+    WorkingLine.clear();  // consumed by the split
     if (line.discarded)
         return;
 
@@ -248,8 +244,8 @@ void TIdIRC::DispatchLine() {
     const int index = LookupCommand(line.command);
     if (index < 0) {
         // The answer to the keep-alive's PING: it measures the lag, and is unknown as before.
-        if (keepAlive_ && line.command == "PONG")
-            keepAlive_->Answered();
+        if (line.command == "PONG")
+            connection_.PongHeard();
         NoteStandardReply(line);  // FAIL, WARN and NOTE in words
         CallWhenBound(Events.OnUnknownCommand, *this, user, line.command, line.content);
         return;
@@ -258,22 +254,21 @@ void TIdIRC::DispatchLine() {
 }
 
 void TIdIRC::PublishParseState(const ParsedLine& line) {
-    SenderNick.assign(line.nick);
-    SenderAddress.assign(line.address);
-    LineCommand.assign(line.command);
-    LineContent.assign(line.content);
+    SenderNick.Point(line.nick);
+    SenderAddress.Point(line.address);
+    LineCommand.Point(line.command);
+    LineContent.Point(line.content);
     LineTags = line.tags;
-    Tokens[0].assign(line.prefix);
-    Tokens[1].assign(line.command);
+    Tokens[0].Point(line.prefix);
+    Tokens[1].Point(line.command);
     std::size_t slot = 2;
     for (const std::string& param : line.params)
-        Tokens[slot++].assign(param);
+        Tokens[slot++].Point(param);
     // Only the slots the line before filled need emptying.
     const std::size_t used = slot;
     for (; slot < tokensUsed_; ++slot)
-        Tokens[slot].clear();
+        Tokens[slot].Point({});
     tokensUsed_ = used;
-    WorkingLine.clear();  // consumed by the split
 }
 
 }  // namespace irc

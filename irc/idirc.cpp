@@ -4,10 +4,7 @@
 #include "irc/standardreplies.h"
 
 #include "irc/handover.h"
-#include "irc/keepalive.h"
-#include "irc/readthread.h"
 #include "irc/tcptransport.h"
-#include "irc/writewatch.h"
 
 namespace irc {
 
@@ -24,37 +21,17 @@ void TIdIRCReplies::Assign(const TPersistent& source) {
 }
 
 TIdIRC::TIdIRC()
-    : TIdIRC(
-          [this] {
-              return std::make_shared<TcpTransport>(TcpTransport::DefaultConnectTimeoutMs, Tls);
-          },
-          MakeMainThreadHandOver()) {}
+    : TIdIRC([this] { return std::make_shared<TcpTransport>(kConnectTimeLimitMs, Tls); },
+             MakeMainThreadHandOver()) {}
 
 TIdIRC::TIdIRC(TransportFactory makeTransport, std::shared_ptr<HandOver> handOver)
-    : makeTransport_(std::move(makeTransport)),
-      handOver_(std::move(handOver)),
-      link_(std::make_shared<ClientLink>(this)) {
-    SendQueue::Hooks hooks;
-    hooks.write = [this](const std::string& line) { WriteLineNow(line); };
-    hooks.waitingChanged = [this](std::size_t waiting) {
-        CallWhenBound(Events.OnSendQueue, *this, waiting);
-    };
-    hooks.writeFailed = [this](std::size_t lost) { NoteUnsentLines(lost); };
-    hooks.lineDropped = [this] { droppedNotes_->Count({}); };
-    sendQueue_ = std::make_unique<SendQueue>(timers_, ticks_, std::move(hooks));
+    : connection_(*this, std::move(makeTransport), std::move(handOver)) {
     MakeNotes();
 }
 
 // The operator hears of a flood when it starts and then once a minute, however long it lasts.
 void TIdIRC::MakeNotes() {
     constexpr std::uint32_t kMinute = 60000;
-    droppedNotes_ = std::make_unique<ThrottledNotes>(
-        kMinute, timers_, ticks_, [this](const std::string&, std::size_t count) {
-            CallWhenBound(Events.OnOperatorNote, *this,
-                          std::to_string(count) + (count == 1 ? " queued line" : " queued lines") +
-                              " dropped: more than " + std::to_string(SendQueue::kMaxWaiting) +
-                              " waiting");
-        });
     ctcpNotes_ = std::make_unique<ThrottledNotes>(
         kMinute, timers_, ticks_, [this](const std::string&, std::size_t count) {
             CallWhenBound(Events.OnOperatorNote, *this,
@@ -84,40 +61,30 @@ bool TIdIRC::MayReplyToCtcp(const std::string& nick) {
 TIdIRC::~TIdIRC() {
     if (IsConnected())
         CloseConnection(true);
-    keepAlive_.reset();
-    writeWatch_.reset();
-    // A reader that is still ending (the server closed, or a line was too long) must not come
-    // back to this object; hand-overs still queued see alive cleared and do nothing.
-    if (readerThread_)
-        readerThread_->Stop();
-    link_->alive = false;
+    // The connection, destroyed after this, lets its reader and its hand-overs go.
 }
 
 std::string TIdIRC::TlsProtocol() const {
-    return transport_ && IsConnected() ? transport_->TlsProtocol() : std::string();
-}
-
-std::optional<std::uint32_t> TIdIRC::LagMs() const {
-    return keepAlive_ ? keepAlive_->LagMs() : std::nullopt;
+    return IsConnected() ? connection_.TlsProtocol() : std::string();
 }
 
 void TIdIRC::SetClock(platform::TimerFactory timers, platform::TickSource ticks) {
     timers_ = std::move(timers);
     ticks_ = std::move(ticks);
-    sendQueue_->SetClock(timers_, ticks_);
+    connection_.SetClock(timers_, ticks_);
     MakeNotes();
 }
 
 void TIdIRC::SetSendPace(std::function<SendPace()> pace) {
-    sendQueue_->SetPace(std::move(pace));
+    connection_.SetSendPace(std::move(pace));
 }
 
 std::size_t TIdIRC::LinesWaiting() const {
-    return sendQueue_->Waiting();
+    return connection_.Waiting();
 }
 
 std::size_t TIdIRC::DropQueuedLinesOf(const std::string& Lane) {
-    return sendQueue_->DropLane(Lane);
+    return connection_.DropLane(Lane);
 }
 
 std::string TIdIRC::Nick() const {

@@ -1,24 +1,23 @@
-// TIdIRC, the IRC client component: settings, connection state, the user and channel tables,
-// the reader thread and the dispatch of received lines into events. Everything here runs on the
-// main thread except the reader, which only reads lines (and sends on what the connection could
-// not send at once) and hands each line over, and the opening of a connection, which runs on a
-// thread of its own while the main thread waits with its event loop running.
+// TIdIRC, the IRC client component: the face the rest of the program uses, with its settings,
+// events and tables. It is the protocol side of one connection: it reads the lines its
+// Connection (irc/connection.h) hands over and asks the connection to send; the connection owns
+// the socket, the threads, the outgoing queue and the watches. Everything here runs on the main
+// thread.
 //
 // Where TIdIRC's members are defined:
-//   idirc.cpp        construction with its seams (clock, send pace), the published settings,
-//                    SetState
-//   connection.cpp   connect and register, close, SendRaw and the senders built on it, the
-//                    keep-alive's actions, the main-thread side of the reader (a line, its end)
-//   securelogin.cpp  the capability and SASL login while registering
-//   dispatch.cpp     DispatchLine, the parse fields and the named commands
-//   numerics.cpp     the numeric replies and the nick fallback while registering
-//   ctcp.cpp         CTCP queries and replies, DCC offers
-//   modes.cpp        mode strings applied to a channel or to our own modes
-// Parts with a class of their own: the reader (readthread.cpp), the outgoing queue
-// (sendqueue.cpp), the keep-alive clock (keepalive.cpp), the watch over writes the server does
-// not take (writewatch.cpp), the tables (users.cpp, channels.cpp),
-// the wire encoding around the connection (wireencoding.cpp); the split of a received line into a
-// value (parsedline.cpp).
+//   idirc.cpp            construction with its seams (clock, send pace), the published settings,
+//                        SetState
+//   idircconnection.cpp  connect and register, close, SendRaw and the senders built on it, and
+//                        what the connection reports (a line, its end, a watch giving up)
+//   securelogin.cpp      the capability and SASL login while registering
+//   dispatch.cpp         DispatchLine, the parse fields and the named commands
+//   numerics.cpp         the numeric replies and the nick fallback while registering
+//   ctcp.cpp             CTCP queries and replies, DCC offers
+//   modes.cpp            mode strings applied to a channel or to our own modes
+// Parts with a class of their own: the connection (connection.cpp) with its reader
+// (readthread.cpp), queue (sendqueue.cpp) and watches (keepalive.cpp, writewatch.cpp); the
+// tables (users.cpp, channels.cpp); the wire encoding around the connection (wireencoding.cpp);
+// the split of a received line into a value (parsedline.cpp).
 #pragma once
 
 #include <array>
@@ -34,11 +33,13 @@
 
 #include "irc/capnegotiation.h"
 #include "irc/channels.h"
+#include "irc/connection.h"
 #include "irc/ctcplimit.h"
 #include "irc/events.h"
 #include "irc/linebuffer.h"
 #include "irc/notethrottle.h"
 #include "irc/parsedline.h"
+#include "irc/parsefield.h"
 #include "irc/sendqueue.h"
 #include "irc/tlssession.h"
 #include "irc/users.h"
@@ -78,26 +79,17 @@ class TIdIRCReplies : public TPersistent {
     void Assign(const TPersistent& source) override;
 };
 
-// Raised by ConnectToServer when CloseConnection called the try off while it was connecting.
-class ConnectCalledOff : public platform::Error {
-  public:
-    ConnectCalledOff() : platform::Error("The connection try was called off.") {}
-};
-
 class Transport;  // irc/transport.h: the TCP connection seam
 class HandOver;   // irc/handover.h: runs an operation on the main thread while the caller waits
 class TIdIRCReadThread;
-class KeepAlive;
-class WriteWatch;
-struct ClientLink;
 
 // The slots of Tokens: the prefix, the command, and the parameters P1 to P28.
 inline constexpr int TokenSlots = static_cast<int>(kMaxParams) + 2;
 
-class TIdIRC {
+class TIdIRC : private ConnectionSide, private ChannelTableOwner {
   public:
     // Makes the connection for one ConnectToServer; every connection gets a fresh transport.
-    using TransportFactory = std::function<std::shared_ptr<Transport>()>;
+    using TransportFactory = Connection::TransportFactory;
 
     TIdIRC();  // production: TCP transport, hand-over through the Qt event loop
     // With other seams: tests pass a scripted transport and a hand-over they pump themselves.
@@ -121,11 +113,10 @@ class TIdIRC {
     std::size_t DropQueuedLinesOf(const std::string& Lane);
 
     // How the calling thread waits while a connection opens (the name lookup, the connect and the
-    // TLS handshake run on a thread of their own meanwhile): wait(done) returns once done() holds,
-    // and whatever it runs meanwhile may call the try off with CloseConnection(true). Without
-    // one, the connection opens on the calling thread.
-    using OpenWait = std::function<void(const std::function<bool()>& done)>;
-    void SetOpenWait(OpenWait wait) { openWait_ = std::move(wait); }
+    // TLS handshake run on a thread of their own meanwhile): once, until the opening's report
+    // wakes it; whatever it runs meanwhile may call the try off with CloseConnection(true).
+    // Without one, the connection opens on the calling thread.
+    void SetOpenWait(std::shared_ptr<OpenWait> wait) { connection_.SetOpenWait(std::move(wait)); }
 
     // ---- published settings (see the setters for their assignment rules)
     std::string Nick() const;  // CurrentNick while connected, else the stored value
@@ -184,21 +175,21 @@ class TIdIRC {
     std::size_t ServerNickLength = 0;
     TIdIRCUser* OwnUser = nullptr;
     // The running reader, or none; the client forgets it when the reader has ended.
-    const TIdIRCReadThread* ReaderThread() const { return readerThread_.get(); }
-    TIdIRCUsers Users{this};
+    const TIdIRCReadThread* ReaderThread() const { return connection_.Reader(); }
+    TIdIRCUsers Users;
     TIdIRCChannels Channels{this};
     bool Away = false;
     std::vector<std::string> ListBuffer;
     std::int32_t ListPosition = 0;
 
-    // Parse state of the line being handled: the received line before its split, then its parts,
-    // copied from the parsed value for the owner and its events (the handlers read the value).
+    // Parse state of the line being handled: the received line before its split, then its parts
+    // for the owner and its events, as views of the parsed value (the handlers read the value).
     std::string WorkingLine;
-    std::string SenderNick;
-    std::string SenderAddress;
-    std::string LineCommand;
-    std::string LineContent;
-    std::array<std::string, TokenSlots> Tokens;
+    ParseField SenderNick;
+    ParseField SenderAddress;
+    ParseField LineCommand;
+    ParseField LineContent;
+    std::array<ParseField, TokenSlots> Tokens;
     // The tags of the line being handled (its "@..." part, unescaped), empty without them.
     MessageTags LineTags;
     // A capability the server granted on this connection ("message-tags", "server-time").
@@ -209,10 +200,13 @@ class TIdIRC {
     // last answered PING on this connection.
     std::string TlsProtocol() const;
     const std::string& LoggedInAs() const { return negotiation_.LoggedInAs(); }
-    std::optional<std::uint32_t> LagMs() const;
+    std::optional<std::uint32_t> LagMs() const { return connection_.LagMs(); }
 
     // ---- operations
-    void ConnectToServer();
+    // Connects and registers; true once the registration lines are out. Raises what made the
+    // try fail; false, raising nothing, when CloseConnection called the try off while it opened
+    // (the close has told the owner already).
+    bool ConnectToServer();
     void CloseConnection(bool Force = false);
     bool IsConnected() const;
     void SendRaw(const std::string& Line);
@@ -254,19 +248,20 @@ class TIdIRC {
     ConnectionState state_ = stDisconnected;
     std::string channelPrefixes_ = kDefaultChannelPrefixes;
 
-    // ---- connection internals
-    friend class TIdIRCReadThread;
-    // Main thread, at the end of a reader: forgets it and tells the owner why it ended.
-    void ReaderEnded(const TIdIRCReadThread* reader, const std::string& reason);
-    // The keep-alive's side: watching starts when a connection opens and ends with it.
-    void StartKeepAlive();
-    // Opens the connection (and finds the local address when none is bound) on a thread of its
-    // own while openWait_ waits; raises what the open raised, ConnectCalledOff when it was called
-    // off. A failed look-up of the local address is left in localAddressError.
-    std::string OpenConnection(std::exception_ptr& localAddressError);
-    void SendKeepAlivePing();
-    // Closes a connection found dead and tells the owner (note first, then the loss).
-    void GiveUpConnection(const std::string& note);
+    // ---- what the connection reports (irc/idircconnection.cpp)
+    void LineReceived(const std::string& line) override { ProcessReceivedLine(line); }
+    void Ended(const std::string& why) override;
+    void LineSent(const std::string& line) override;
+    void WaitingChanged(std::size_t waiting) override;
+    void Note(const std::string& text) override;
+    void PingDue() override;
+    void GaveUp(const std::string& note) override;
+    // The channel table's questions.
+    const TIdIRCOnChannelUpdate& ChannelUpdateHandler() const override {
+        return Events.OnChannelUpdate;
+    }
+    TIdIRCUsers& MemberRecords() override { return Users; }
+
     // SendRaw into a lane of the outgoing queue.
     void SendLine(const std::string& Line, const std::string& lane);
     // Sends "<command> <target> :<text>", in several lines when one would be too long.
@@ -274,28 +269,10 @@ class TIdIRC {
                           const std::string& lane);
     // The longest line that still fits when the server puts our prefix in front of it.
     std::size_t RelayedLineLimit() const;
-    // Writes one line to the connection now and tells OnSend.
-    void WriteLineNow(const std::string& line);
-    // Forgets the queued lines (the connection ends) and tells the operator how many were lost.
-    void DropQueuedLines();
-    void NoteUnsentLines(std::size_t count);
 
     platform::TimerFactory timers_ = platform::MakeEventLoopTimer;
     platform::TickSource ticks_ = platform::SystemTickCount;
-    TransportFactory makeTransport_;
-    std::shared_ptr<HandOver> handOver_;
-    std::shared_ptr<ClientLink> link_;
-    std::shared_ptr<Transport> transport_;            // the current connection, if any
-    TIdIRCEncoding wireEncoding_ = enUTF8;            // the current connection's encoding
-    std::shared_ptr<TIdIRCReadThread> readerThread_;  // ReaderThread: the running reader
-    std::unique_ptr<KeepAlive> keepAlive_;            // while a connection is open
-    std::unique_ptr<WriteWatch> writeWatch_;          // while a connection is open
-    OpenWait openWait_;
-    bool opening_ = false;                  // ConnectToServer waits for the connection to open
-    bool openCalledOff_ = false;            // and CloseConnection called that off
-    std::unique_ptr<SendQueue> sendQueue_;  // paced lines waiting for their turn
-    // Lines a full queue dropped, told to the operator once a minute.
-    std::unique_ptr<ThrottledNotes> droppedNotes_;
+    Connection connection_;
     void MakeNotes();
 
     // ---- CTCP replies (irc/ctcp.cpp)
@@ -315,13 +292,15 @@ class TIdIRC {
     void FollowNegotiation(const CapNegotiation::Reply& reply);
     CapNegotiation negotiation_;
     std::unique_ptr<platform::Timer> negotiationTimer_;  // the negotiation's time limit
+    // The connection ended: its negotiation has nothing left to wait for.
+    void StopNegotiationTimer();
     // The server's standard replies (FAIL, WARN, NOTE), told to the operator at most once a
     // minute each (irc/standardreplies.h).
     std::unique_ptr<ThrottledNotes> standardNotes_;
     void NoteStandardReply(const ParsedLine& line);
 
     // ---- inbound internals
-    // The one place that copies a parsed line into the parse state.
+    // The one place that points the parse state at a parsed line.
     void PublishParseState(const ParsedLine& line);
     // Token slots that the last line filled: only those need emptying for the next line.
     std::size_t tokensUsed_ = TokenSlots;

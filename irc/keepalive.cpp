@@ -1,54 +1,36 @@
-// One timer, woken at the next moment that could matter. Received lines only note the time, so
-// a busy connection costs a tick read per line and no timer restarts.
+// Received lines only note the moment, so a busy connection costs a tick read per line and no
+// timer restarts; the next wake-up is always the next moment that could matter.
 #include "irc/keepalive.h"
-
-#include <utility>
 
 namespace irc {
 
-KeepAlive::KeepAlive(std::unique_ptr<platform::Timer> timer, platform::TickSource ticks,
-                     Actions actions)
-    : timer_(std::move(timer)), ticks_(std::move(ticks)), actions_(std::move(actions)) {
-    lastHeard_ = ticks_();
-    WakeIn(kQuietMs);
+WatchDecision KeepAlive::Started(std::uint32_t now) {
+    lastHeard_ = now;
+    pingSent_ = false;
+    pingSentAt_.reset();
+    return {WatchAction::None, kQuietMs};
 }
 
-void KeepAlive::WakeIn(std::uint32_t ms) {
-    timer_->Start(static_cast<std::int32_t>(ms), [this] { Check(); });
-}
-
-void KeepAlive::Answered() {
+void KeepAlive::Answered(std::uint32_t now) {
     if (!pingSentAt_)
         return;  // a PONG nobody asked for says nothing about the lag
-    lagMs_ = ticks_() - *pingSentAt_;
+    lagMs_ = now - *pingSentAt_;
     pingSentAt_.reset();
 }
 
-void KeepAlive::Check() {
+WatchDecision KeepAlive::Woken(std::uint32_t now) {
     // Unsigned difference: right across the wrap of the tick counter.
-    const std::uint32_t quiet = ticks_() - lastHeard_;
+    const std::uint32_t quiet = now - lastHeard_;
     if (!pingSent_) {
-        if (quiet < kQuietMs) {
-            WakeIn(kQuietMs - quiet);
-            return;
-        }
+        if (quiet < kQuietMs)
+            return {WatchAction::None, kQuietMs - quiet};
         pingSent_ = true;
-        pingSentAt_ = ticks_();
-        // The timer runs again before the PING goes out: sending may end the connection and
-        // with it this object, which then must not be touched.
-        WakeIn(quiet < kDeadMs ? kDeadMs - quiet : 0);
-        const std::function<void()> sendPing = actions_.sendPing;
-        sendPing();
-        return;
+        pingSentAt_ = now;
+        return {WatchAction::SendPing, quiet < kDeadMs ? kDeadMs - quiet : 0};
     }
-    if (quiet < kDeadMs) {
-        WakeIn(kDeadMs - quiet);
-        return;
-    }
-    timer_->Stop();
-    // A copy: giving up may destroy this object and its actions with it.
-    const std::function<void()> giveUp = actions_.giveUp;
-    giveUp();
+    if (quiet < kDeadMs)
+        return {WatchAction::None, kDeadMs - quiet};
+    return {WatchAction::GiveUp, std::nullopt};
 }
 
 }  // namespace irc

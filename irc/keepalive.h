@@ -1,17 +1,14 @@
-// The client's watch over a quiet connection. A connection that went half-open (a laptop that
-// slept, a NAT that forgot the mapping) gives no error at all: reads just wait for ever. So after
-// a stretch with nothing received the client asks the server with a PING of its own, and when
-// still nothing at all arrives it gives the connection up as dead.
+// The watch over a quiet connection. A connection that went half-open (a laptop that slept, a NAT
+// that forgot the mapping) gives no error at all: reads just wait for ever. So after a stretch
+// with nothing received the connection asks the server with a PING of its own, and when still
+// nothing at all arrives it is given up as dead. A core: moments in, decisions out.
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "platform/tickcount.h"
-#include "platform/timer.h"
+#include "irc/watch.h"
 
 namespace irc {
 
@@ -27,35 +24,22 @@ class KeepAlive {
     static inline const std::string kGiveUpNote =
         "No reply from the server for " + std::to_string(kDeadMs / 1000) + " s";
 
-    struct Actions {
-        std::function<void()> sendPing;
-        // Called last; it may destroy this object.
-        std::function<void()> giveUp;
-    };
-
-    // Starts watching at once: the moment of the start counts as the last thing heard.
-    KeepAlive(std::unique_ptr<platform::Timer> timer, platform::TickSource ticks, Actions actions);
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
+    // Watching starts at once: the moment of the start counts as the last thing heard.
+    WatchDecision Started(std::uint32_t now);
     // Something arrived from the server (any line at all). Called for every line, so it only
-    // notes the moment; the timer looks at it when it fires.
-    void Heard() {
-        lastHeard_ = ticks_();
+    // notes the moment; the wake-up looks at it.
+    void Heard(std::uint32_t now) {
+        lastHeard_ = now;
         pingSent_ = false;
     }
     // The server's PONG arrived: the first one after our PING measures the round trip.
-    void Answered();
+    void Answered(std::uint32_t now);
+    // The moment asked for has come.
+    WatchDecision Woken(std::uint32_t now);
     // The round trip of the last PING that was answered on this connection, in ms; none yet.
     std::optional<std::uint32_t> LagMs() const { return lagMs_; }
 
   private:
-    void Check();
-    void WakeIn(std::uint32_t ms);
-
-    std::unique_ptr<platform::Timer> timer_;
-    platform::TickSource ticks_;
-    Actions actions_;
     std::uint32_t lastHeard_ = 0;
     bool pingSent_ = false;
     std::optional<std::uint32_t> pingSentAt_;  // our PING not answered yet

@@ -380,7 +380,7 @@ void TIdIRC::NickFallback() {
         // dropped yet) may free a nick later, so the owner may try again.
         const std::string note = "The server refused every nick, the last " + CurrentNick;
         CurrentNick.clear();
-        GiveUpConnection(note);
+        GaveUp(note);
         return;
     }
     CurrentNick = next;

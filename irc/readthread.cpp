@@ -1,12 +1,11 @@
-// The reader's loop. Nothing here touches the client except through operations handed over to
-// the main thread, and those check first that the client still exists and still wants this
-// reader's lines (a stopped reader's lines belong to a connection that was closed).
+// The reader's loop. Nothing here touches the connection except through operations handed over
+// to the main thread, and those check first that the connection still exists and still wants
+// this reader's lines (a stopped reader's lines belong to a connection that was closed).
 #include "irc/readthread.h"
 
 #include <thread>
 
 #include "irc/handover.h"
-#include "irc/idirc.h"
 
 namespace irc {
 
@@ -17,7 +16,7 @@ struct HandOverGone {};
 
 }  // namespace
 
-TIdIRCReadThread::TIdIRCReadThread(std::shared_ptr<ClientLink> link,
+TIdIRCReadThread::TIdIRCReadThread(std::shared_ptr<ConnectionLink> link,
                                    std::shared_ptr<Transport> transport,
                                    std::shared_ptr<HandOver> handOver, ReadSettings settings)
     : link_(std::move(link)),
@@ -44,7 +43,7 @@ void TIdIRCReadThread::Execute() {
     }
     if (tell)
         Finish(reason);
-    // The client may hold this object a little longer; the connection and the hand-over are
+    // The connection may hold this object a little longer; the connection and the hand-over are
     // let go at once.
     transport_.reset();
     handOver_.reset();
@@ -60,7 +59,7 @@ void TIdIRCReadThread::WorkStep() {
         ran = handOver_->Run([this] {
             if (!link_->alive || stopRequested_)
                 return;
-            link_->client->ProcessReceivedLine(ReceivedLine);
+            link_->connection->LineArrived(this, ReceivedLine);
         });
     } catch (...) {
         // An error while the line was processed ends that line only.
@@ -77,7 +76,7 @@ void TIdIRCReadThread::Finish(const std::string& reason) {
         handOver_->Run([this, &reason] {
             if (!link_->alive)
                 return;
-            link_->client->ReaderEnded(this, reason);
+            link_->connection->ReaderEnded(this, reason);
         });
     } catch (...) {
         // Nothing is left to tell.

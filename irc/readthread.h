@@ -1,5 +1,6 @@
 // TIdIRCReadThread: reads the server's lines on a thread of its own and hands each one to the
 // main thread, waiting until it has been processed. The thread owns itself and ends on its own.
+// It knows only its connection (irc/connection.h), never what the lines mean.
 #pragma once
 
 #include <atomic>
@@ -10,21 +11,29 @@
 
 namespace irc {
 
-class TIdIRC;
 class HandOver;
+class TIdIRCReadThread;
 
-// What the client shares with its readers. The client pointer is used only on the main thread
-// and only while alive is set; the client clears alive (on the main thread) when it is
-// destroyed, so an operation still queued for the main thread can tell that the client is gone.
-struct ClientLink {
-    explicit ClientLink(TIdIRC* owner) : client(owner) {}
-    TIdIRC* const client;
+// Where a reader's reports go, on the main thread inside the hand-over (the connection).
+class ReaderReports {
+  public:
+    virtual ~ReaderReports() = default;
+    virtual void LineArrived(const TIdIRCReadThread* reader, const std::string& line) = 0;
+    virtual void ReaderEnded(const TIdIRCReadThread* reader, const std::string& why) = 0;
+};
+
+// What the connection shares with its reader and its opener. The pointer is used only on the
+// main thread and only while alive is set; the connection clears alive (on the main thread) when
+// it is destroyed, so an operation still queued for the main thread can tell that it is gone.
+struct ConnectionLink {
+    explicit ConnectionLink(ReaderReports* owner) : connection(owner) {}
+    ReaderReports* const connection;
     std::atomic<bool> alive{true};
 };
 
 class TIdIRCReadThread : public std::enable_shared_from_this<TIdIRCReadThread> {
   public:
-    TIdIRCReadThread(std::shared_ptr<ClientLink> link, std::shared_ptr<Transport> transport,
+    TIdIRCReadThread(std::shared_ptr<ConnectionLink> link, std::shared_ptr<Transport> transport,
                      std::shared_ptr<HandOver> handOver, ReadSettings settings);
 
     // Starts the thread; it keeps this object alive until it ends.
@@ -42,7 +51,7 @@ class TIdIRCReadThread : public std::enable_shared_from_this<TIdIRCReadThread> {
     void WorkStep();
     void Finish(const std::string& reason);
 
-    std::shared_ptr<ClientLink> link_;
+    std::shared_ptr<ConnectionLink> link_;
     std::shared_ptr<Transport> transport_;
     std::shared_ptr<HandOver> handOver_;
     const ReadSettings settings_;

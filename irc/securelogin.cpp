@@ -24,7 +24,7 @@ std::string TIdIRC::BeginLogin() {
     };
     if (mechanism == CapNegotiation::Mechanism::External) {
         // The certificate is the proof: it goes in the TLS handshake and nowhere else.
-        if (transport_->TlsProtocol().empty() || Tls.clientCertificate.empty())
+        if (connection_.TlsProtocol().empty() || Tls.clientCertificate.empty())
             return notLoggedIn(
                 "A login by certificate needs TLS and a client certificate: not "
                 "logged in");
@@ -38,7 +38,7 @@ std::string TIdIRC::BeginLogin() {
     // whose certificate is not checked it would go to whoever answered the handshake. Only the
     // operator's explicit consent lets it go either way.
     if (!SaslWithoutTLS) {
-        if (transport_->TlsProtocol().empty())
+        if (connection_.TlsProtocol().empty())
             return notLoggedIn(
                 "The SASL password is not sent over a connection without TLS: not "
                 "logged in (use TLS, or allow login without TLS)");
@@ -56,7 +56,7 @@ void TIdIRC::FollowLogin(const ParsedLine& line) {
     FollowNegotiation(negotiation_.OnLine(line));
     if (line.Numeric() != 1)  // the welcome
         return;
-    const std::string protocol = transport_ ? transport_->TlsProtocol() : std::string();
+    const std::string protocol = connection_.TlsProtocol();
     // A profile that asks for neither TLS nor a login connects as it always did, quietly.
     if (protocol.empty() && SaslAccount.empty())
         return;
@@ -67,9 +67,14 @@ void TIdIRC::FollowLogin(const ParsedLine& line) {
         CallWhenBound(Events.OnOperatorNote, *this, "Logged in as " + negotiation_.LoggedInAs());
 }
 
-void TIdIRC::FollowNegotiation(const CapNegotiation::Reply& reply) {
-    if (!negotiation_.Negotiating() && negotiationTimer_)
+void TIdIRC::StopNegotiationTimer() {
+    if (negotiationTimer_)
         negotiationTimer_->Stop();
+}
+
+void TIdIRC::FollowNegotiation(const CapNegotiation::Reply& reply) {
+    if (!negotiation_.Negotiating())
+        StopNegotiationTimer();
     for (const std::string& note : reply.notes)
         CallWhenBound(Events.OnOperatorNote, *this, note);
     // The policy comes first: the owner may leave this plain connection for a secure one.
@@ -80,7 +85,7 @@ void TIdIRC::FollowNegotiation(const CapNegotiation::Reply& reply) {
     }
     if (reply.giveUp) {
         const std::string note = "The login is required: the connection is given up";
-        GiveUpConnection(note);
+        GaveUp(note);
         return;
     }
     for (const std::string& sent : reply.send)

@@ -1,6 +1,7 @@
 // TCP connection over POSIX sockets. Host lookup and connect share one time limit: the lookup
 // runs on a helper thread that is left behind when the limit passes or the open is called off
-// (the system call cannot be interrupted), and the connect is non-blocking with poll. The socket
+// (the system call cannot be interrupted; the wait for it is woken by its end or by the close),
+// and the connect is non-blocking with poll. The socket
 // stays non-blocking for good: a write takes what the socket takes and leaves the rest in the
 // backlog; the reading thread waits for input and, while there is a backlog, for room to send it,
 // so no thread ever waits inside a write and the TLS session's lock is never held over a wait.
@@ -43,7 +44,8 @@ using AddrInfoPtr = std::unique_ptr<addrinfo, std::function<void(addrinfo*)>>;
 // helper thread, which frees its own result when nobody waits for it any more. The thread keeps
 // its own copies of the lookup calls, as it may outlive the connection.
 AddrInfoPtr Resolve(const SocketCalls& calls, const std::string& host, const char* service,
-                    int family, int flags, Deadline deadline, const WaitBreak& interrupt) {
+                    int family, int flags, Deadline deadline, const WaitBreak& interrupt,
+                    const std::shared_ptr<LookupWake>& wake) {
     addrinfo hints{};
     hints.ai_family = family;
     hints.ai_socktype = SOCK_STREAM;
@@ -55,9 +57,8 @@ AddrInfoPtr Resolve(const SocketCalls& calls, const std::string& host, const cha
     if (rc != EAI_NONAME)
         throw LookupError(rc, errno);
 
+    // Guarded by wake->mutex.
     struct Lookup {
-        std::mutex mutex;
-        std::condition_variable done;
         bool finished = false;
         bool abandoned = false;
         int rc = 0;
@@ -67,13 +68,13 @@ AddrInfoPtr Resolve(const SocketCalls& calls, const std::string& host, const cha
     auto lookup = std::make_shared<Lookup>();
     hints.ai_flags = flags;
     std::string serviceText = service != nullptr ? service : "";
-    std::thread([lookup, host, serviceText, hints, hasService = service != nullptr,
+    std::thread([lookup, wake, host, serviceText, hints, hasService = service != nullptr,
                  getaddrinfo = calls.getaddrinfo, freeaddrinfo = calls.freeaddrinfo] {
         addrinfo* found = nullptr;
         const int code =
             getaddrinfo(host.c_str(), hasService ? serviceText.c_str() : nullptr, &hints, &found);
         const int savedErrno = errno;
-        std::lock_guard lock(lookup->mutex);
+        std::lock_guard lock(wake->mutex);
         if (lookup->abandoned) {
             if (found != nullptr)
                 freeaddrinfo(found);
@@ -83,19 +84,16 @@ AddrInfoPtr Resolve(const SocketCalls& calls, const std::string& host, const cha
         lookup->savedErrno = savedErrno;
         lookup->result = found;
         lookup->finished = true;
-        lookup->done.notify_all();
+        wake->changed.notify_all();
     }).detach();
 
-    // The open may be called off meanwhile; a look every so often is soon enough for that.
-    constexpr auto kCancelCheck = std::chrono::milliseconds(50);
-    std::unique_lock lock(lookup->mutex);
-    while (!lookup->finished) {
-        const bool cancelled = interrupt.stop && interrupt.stop();
-        if (cancelled || Clock::now() >= deadline) {
-            lookup->abandoned = true;
-            throw ErrnoError(cancelled ? ECANCELED : ETIMEDOUT);
-        }
-        lookup->done.wait_until(lock, std::min(deadline, Clock::now() + kCancelCheck));
+    // Woken by the look-up's end or by a close (Wake), whichever comes first.
+    std::unique_lock lock(wake->mutex);
+    const auto calledOff = [&interrupt] { return interrupt.stop && interrupt.stop(); };
+    wake->changed.wait_until(lock, deadline, [&] { return lookup->finished || calledOff(); });
+    if (!lookup->finished) {
+        lookup->abandoned = true;
+        throw ErrnoError(calledOff() ? ECANCELED : ETIMEDOUT);
     }
     if (lookup->rc != 0)
         throw LookupError(lookup->rc, lookup->savedErrno);
@@ -178,6 +176,7 @@ TcpTransport::TcpTransport(int connectTimeoutMs, TlsOptions tls, SocketCalls cal
       tlsOptions_(std::move(tls)),
       calls_(std::move(calls)),
       wakeFd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)),
+      lookupWake_(std::make_shared<LookupWake>()),
       recvBuffer_(new char[RecvBufferSize]) {
     if (wakeFd_ < 0)
         throw ErrnoError(errno);
@@ -196,10 +195,16 @@ TcpTransport::~TcpTransport() {
 void TcpTransport::Wake() {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t ignored = ::write(wakeFd_, &one, sizeof one);
+    // Taken and let go: a look-up's wait that looked before the call-off is waiting by now.
+    { std::lock_guard lock(lookupWake_->mutex); }
+    lookupWake_->changed.notify_all();
 }
 
 void TcpTransport::Open(const std::string& host, int port, const std::string& boundIp) {
-    closedByOwner_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        closedByOwner_ = true;
+    }
     CloseSocket();
     // A close from another thread calls this open off at its next wait; the call-off is used up
     // by this open, however it ends.
@@ -235,10 +240,12 @@ void TcpTransport::Open(const std::string& host, int port, const std::string& bo
     AddrInfoPtr local;
     int family = AF_UNSPEC;
     if (!boundIp.empty()) {
-        local = Resolve(calls_, boundIp, nullptr, AF_UNSPEC, AI_PASSIVE, deadline, interrupt);
+        local = Resolve(calls_, boundIp, nullptr, AF_UNSPEC, AI_PASSIVE, deadline, interrupt,
+                        lookupWake_);
         family = local->ai_family;
     }
-    AddrInfoPtr targets = Resolve(calls_, host, service.c_str(), family, 0, deadline, interrupt);
+    AddrInfoPtr targets =
+        Resolve(calls_, host, service.c_str(), family, 0, deadline, interrupt, lookupWake_);
 
     int lastError = EHOSTUNREACH;
     for (const addrinfo* target = targets.get(); target != nullptr; target = target->ai_next) {
@@ -312,10 +319,15 @@ void TcpTransport::CloseSocket() {
     }
 }
 
+bool TcpTransport::ClosedByOwner() const {
+    std::lock_guard lock(mutex_);
+    return closedByOwner_;
+}
+
 void TcpTransport::Close() {
-    closedByOwner_ = true;
     {
         std::lock_guard lock(mutex_);
+        closedByOwner_ = true;
         if (!open_)
             cancelOpen_ = true;
     }
@@ -332,20 +344,23 @@ void TcpTransport::WriteLine(const std::string& line) {
     const FdUse use(*this);
     if (use.fd() < 0)
         throw ErrnoError(ENOTCONN);
-    bool left = false;
     {
         std::lock_guard lock(writeMutex_);
         unsent_.append(line).append("\r\n");
-        FlushLocked(use);
-        left = !unsent_.empty();
     }
-    if (left)
+    SendBacklog(use);
+    if (Backlog().unsent != 0)
         Wake();  // the reading thread sends the rest when the socket has room
 }
 
 WriteBacklog TcpTransport::Backlog() const {
     std::lock_guard lock(writeMutex_);
     return {unsent_.size(), taken_};
+}
+
+void TcpTransport::SendBacklog(const FdUse& use) {
+    std::lock_guard lock(writeMutex_);
+    FlushLocked(use);
 }
 
 void TcpTransport::FlushLocked(const FdUse& use) {
@@ -408,7 +423,7 @@ std::string TcpTransport::ReadLine(const ReadSettings& settings) {
     };
     Deadline deadline = limit();
     for (;;) {
-        if (closedByOwner_)
+        if (ClosedByOwner())
             throw ErrnoError(ENOTCONN);
         if (buffer_.TakeLine(line, settings.limits))
             return line;
@@ -433,10 +448,10 @@ std::string TcpTransport::ReadLine(const ReadSettings& settings) {
                 error = errno;
             }
             if (n < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
-                // Nothing to read: the backlog goes out while the thread is here anyway.
+                // Nothing to read: the backlog goes out while the thread is here anyway. A
+                // failure here leaves nothing to read or write on.
                 try {
-                    std::lock_guard lock(writeMutex_);
-                    FlushLocked(use);
+                    SendBacklog(use);
                 } catch (const SocketError&) {
                     CloseSocket();
                     throw;
@@ -457,7 +472,7 @@ std::string TcpTransport::ReadLine(const ReadSettings& settings) {
             buffer_.Append(std::string_view(recvBuffer_.get(), static_cast<std::size_t>(n)));
         } else if (n < 0 && error == EINTR) {
             continue;
-        } else if (closedByOwner_) {
+        } else if (ClosedByOwner()) {
             throw ErrnoError(ENOTCONN);
         } else if (n == 0) {
             peerClosed_ = true;
@@ -489,8 +504,9 @@ std::string TcpTransport::LocalAddress() {
         if (calls_.gethostname(name, sizeof name - 1) != 0)
             throw ErrnoError(errno);
         const auto deadline = Clock::now() + std::chrono::milliseconds(connectTimeoutMs_);
-        const WaitBreak interrupt{wakeFd_, [this] { return closedByOwner_.load(); }};
-        AddrInfoPtr found = Resolve(calls_, name, nullptr, AF_INET, 0, deadline, interrupt);
+        const WaitBreak interrupt{wakeFd_, [this] { return ClosedByOwner(); }};
+        AddrInfoPtr found =
+            Resolve(calls_, name, nullptr, AF_INET, 0, deadline, interrupt, lookupWake_);
         for (const addrinfo* entry = found.get(); entry != nullptr; entry = entry->ai_next) {
             if (entry->ai_family != AF_INET)
                 continue;

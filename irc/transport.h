@@ -26,6 +26,10 @@ class SocketError : public platform::Error {
 // "Connection Closed Gracefully."
 platform::Error ConnectionClosedGracefully();
 
+// The time limit on opening a connection: the name look-up, the connect and the TLS handshake
+// together.
+inline constexpr int kConnectTimeLimitMs = 30'000;
+
 // The limits the reader reads with: line length, what to do with a longer line, and the time a
 // read may wait (0: no limit).
 struct ReadSettings {
@@ -40,7 +44,10 @@ struct WriteBacklog {
     std::uint64_t taken = 0;
 };
 
-// One connection. One thread may read while another writes; Close may come from either.
+// One connection. Its threads: one opens it (Open, then LocalAddress), then one reads (ReadLine,
+// CheckForDisconnect), while the main thread writes (WriteLine, Backlog) and may Close at any
+// time, also while it opens. Which field each writes, under which lock, is listed with each
+// implementation (irc/tcptransport.h).
 class Transport {
   public:
     virtual ~Transport() = default;

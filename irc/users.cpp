@@ -22,7 +22,6 @@ TIdIRCUser* TIdIRCUsers::Acquire(std::string_view nick, std::string_view address
         return user;
     }
     auto user = std::make_unique<TIdIRCUser>();
-    user->owner = owner_;
     user->Nick.assign(nick);
     user->Address.assign(address);
     TIdIRCUser* record = user.get();

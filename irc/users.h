@@ -10,10 +10,7 @@
 
 namespace irc {
 
-class TIdIRC;
-
 struct TIdIRCUser {
-    TIdIRC* owner = nullptr;
     std::string Nick;     // of a record in the table, changed only through TIdIRCUsers::Rename
     std::string Address;  // user name and host from the user's prefix
     std::string Reason;   // last PART/KICK/QUIT text, or an away text
@@ -22,8 +19,6 @@ struct TIdIRCUser {
 
 class TIdIRCUsers {
   public:
-    explicit TIdIRCUsers(TIdIRC* owner) : owner_(owner) {}
-
     int Count() const { return static_cast<int>(items_.size()); }
     TIdIRCUser* At(int index) const { return items_[static_cast<std::size_t>(index)].get(); }
 
@@ -59,7 +54,6 @@ class TIdIRCUsers {
     // The slot of this very record, found through its nick; kNoSlot when it is not in the table.
     Table::Slot SlotOf(const TIdIRCUser* user) const;
 
-    TIdIRC* owner_;
     Table items_;
     std::uint64_t generation_ = 0;
 };

@@ -1,25 +1,17 @@
-// One timer that runs only while a backlog waits. Progress is seen at the looks and at each write,
-// so a backlog that stands still is given up at most kStallMs + kCheckMs after its last byte went.
+// Looks only while a backlog waits. Progress is seen at the looks and at each write, so a backlog
+// that stands still is given up at most kStallMs + kCheckMs after its last byte went.
 #include "irc/writewatch.h"
-
-#include <utility>
 
 namespace irc {
 
-WriteWatch::WriteWatch(std::unique_ptr<platform::Timer> timer, platform::TickSource ticks,
-                       Actions actions)
-    : timer_(std::move(timer)), ticks_(std::move(ticks)), actions_(std::move(actions)) {}
-
-void WriteWatch::Written() {
-    // A standing backlog is the timer's to give up; here the watch only notes progress and
-    // begins when a backlog first shows.
-    Stalled(actions_.backlog());
-    if (waiting_ && !timer_->Active())
-        timer_->Start(static_cast<std::int32_t>(kCheckMs), [this] { Check(); });
+WatchDecision WriteWatch::Written(const WriteBacklog& backlog, std::uint32_t now) {
+    Stalled(backlog, now);
+    if (waiting_)
+        return {WatchAction::None, kCheckMs};
+    return {};
 }
 
-bool WriteWatch::Stalled(const WriteBacklog& backlog) {
-    const std::uint32_t now = ticks_();
+bool WriteWatch::Stalled(const WriteBacklog& backlog, std::uint32_t now) {
     if (backlog.unsent == 0) {
         waiting_ = false;
         return false;
@@ -34,15 +26,12 @@ bool WriteWatch::Stalled(const WriteBacklog& backlog) {
     return now - stillSince_ >= kStallMs;
 }
 
-void WriteWatch::Check() {
-    if (!Stalled(actions_.backlog())) {
-        if (waiting_)
-            timer_->Start(static_cast<std::int32_t>(kCheckMs), [this] { Check(); });
-        return;
-    }
-    // A copy: giving up may destroy this object and its actions with it.
-    const std::function<void()> giveUp = actions_.giveUp;
-    giveUp();
+WatchDecision WriteWatch::Woken(const WriteBacklog& backlog, std::uint32_t now) {
+    if (Stalled(backlog, now))
+        return {WatchAction::GiveUp, std::nullopt};
+    if (waiting_)
+        return {WatchAction::None, kCheckMs};
+    return {};
 }
 
 }  // namespace irc

@@ -77,6 +77,11 @@ PathKind KindOf(const FileCalls& calls, const std::string& path) {
     return S_ISDIR(info.st_mode) ? PathKind::Folder : PathKind::Other;
 }
 
+bool IsPlainFile(const FileCalls& calls, const std::string& path) {
+    struct stat info {};
+    return calls.stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 OpenFile::~OpenFile() {
     if (fd_ >= 0)
         calls_.close(fd_);

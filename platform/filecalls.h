@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -39,6 +40,11 @@ struct FileCalls {
     std::function<int(const char* path)> unlink = ::unlink;
     std::function<int(const char* path, mode_t mode)> mkdir = ::mkdir;
     std::function<int(const char* path, std::vector<std::string>& names)> listFolder = ListFolder;
+    std::function<int(int fd, off_t length)> ftruncate = ::ftruncate;
+    // Record locks of an open file description (F_OFD_SETLK, F_OFD_GETLK): the kernel lets go
+    // of them when the last descriptor of that open goes, which a crash does too.
+    std::function<int(int fd, int command, struct flock* lock)> lock =
+        [](int fd, int command, struct flock* lock) { return ::fcntl(fd, command, lock); };
 };
 
 // The real calls.
@@ -58,6 +64,9 @@ bool WriteAll(const FileCalls& calls, int fd, std::string_view bytes);
 // What a path names; Missing too when the system cannot tell.
 enum class PathKind { Missing, Folder, Other };
 PathKind KindOf(const FileCalls& calls, const std::string& path);
+// True when path names a plain file (a link counts as what it leads to); false for anything
+// else and when the system cannot tell.
+bool IsPlainFile(const FileCalls& calls, const std::string& path);
 
 // A descriptor from calls.open, closed through the same calls on every way out. The calls must
 // outlive it.
@@ -71,6 +80,8 @@ class OpenFile {
     int Fd() const { return fd_; }
     // Closes now: 0, or -1 with errno set. The descriptor is gone either way.
     int Close();
+    // Hands the descriptor over to the caller, who closes it from now on.
+    int Release() { return std::exchange(fd_, -1); }
 
   private:
     const FileCalls& calls_;

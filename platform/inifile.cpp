@@ -6,7 +6,7 @@
 // the first key of a name are the ones that count.
 #include "platform/inifile.h"
 
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <optional>
@@ -111,16 +111,24 @@ std::optional<SectionRange> FindSection(const std::vector<std::string>& lines,
 
 }  // namespace
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+IniFile::IniFile(std::string path, const FileCalls& calls)
+    : path_(std::move(path)), calls_(&calls) {}
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key,
                                 std::string_view def) const {
-    std::vector<std::string> lines;
+    return ReadStringFrom(ReadLines(), section, key, def);
+}
+
+std::vector<std::string> IniFile::ReadLines() const {
     try {
-        lines = SplitLines(ReadFileBytes(path_));
+        return SplitLines(ReadFileBytes(path_, *calls_));
     } catch (const Error&) {
-        return std::string(def);  // a missing or unreadable file reads as an empty one
+        return {};  // a missing or unreadable file reads as an empty one
     }
+}
+
+std::string IniFile::ReadStringFrom(const std::vector<std::string>& lines, std::string_view section,
+                                    std::string_view key, std::string_view def) {
     const auto range = FindSection(lines, section);
     if (!range) {
         return std::string(def);
@@ -137,11 +145,12 @@ std::string IniFile::ReadString(std::string_view section, std::string_view key,
 void IniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     std::vector<std::string> lines;
     try {
-        lines = SplitLines(ReadFileBytes(path_));
+        lines = SplitLines(ReadFileBytes(path_, *calls_));
     } catch (const Error&) {
         // Only a missing file starts empty: rewriting a file we cannot read would throw away
-        // every other setting in it.
-        if (::access(path_.c_str(), F_OK) == 0 || errno != ENOENT) {
+        // every other setting in it, and so would a file the system cannot tell us about.
+        struct stat info {};
+        if (calls_->stat(path_.c_str(), &info) == 0 || errno != ENOENT) {
             throw UnableToWrite(path_);
         }
     }
@@ -177,7 +186,7 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
         bytes += "\r\n";
     }
     try {
-        WriteFileAtomically(path_, bytes);
+        WriteFileAtomically(path_, bytes, FileAccess::Inherited, *calls_);
     } catch (const Error&) {
         throw UnableToWrite(path_);
     }

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QTime>
+#include <cstdlib>
 
 #include "platform/cp1252.h"
 
@@ -68,6 +69,21 @@ std::string LocalLongTimeIn(std::int64_t msFromNow) {
     const QString format = TimeFormatWithoutZone(locale.timeFormat(QLocale::LongFormat));
     return ToCp1252(
         locale.toString(QDateTime::currentDateTime().addMSecs(msFromNow).time(), format));
+}
+
+std::string LocalShortTimeIn(std::int64_t msFromNow) {
+    const QLocale locale = QLocale::system();
+    const QString format = TimeFormatWithoutZone(locale.timeFormat(QLocale::ShortFormat));
+    return ToCp1252(
+        locale.toString(QDateTime::currentDateTime().addMSecs(msFromNow).time(), format));
+}
+
+void ReadTimeZoneOnce() {
+    // Without TZ the C library looks at /etc/localtime each time it works out a local time, to
+    // notice a change; TZ naming that file (the leading colon means "a file") makes it read the
+    // zone at the first use and trust it after that.
+    if (std::getenv("TZ") == nullptr)
+        ::setenv("TZ", ":/etc/localtime", 0);
 }
 
 std::string LocalShortDate() {

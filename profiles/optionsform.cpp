@@ -221,6 +221,12 @@ QGroupBox* TOptionsForm::BuildMiscGroup() {
         Bind(Setting::RepairTypos, MakeCheckBox("RepairTyposCheckBox", "Repair typos", misc)));
     readingRow->addStretch(1);
     miscColumn->addLayout(readingRow);
+    // The spelling dictionaries that tell words from typos, by name ("en_US,de_DE").
+    QLineEdit* dictionaries = Bind(Setting::Dictionaries, MakeEdit("DictionariesEdit", misc));
+    auto* dictionariesRow = new QHBoxLayout();
+    dictionariesRow->addWidget(MakeLabel("DictionariesLabel", "Dictionaries:", dictionaries, misc));
+    dictionariesRow->addWidget(dictionaries, 1);
+    miscColumn->addLayout(dictionariesRow);
     return misc;
 }
 
@@ -233,9 +239,25 @@ QGroupBox* TOptionsForm::BuildDebugGroup() {
     QCheckBox* saveUnknown =
         Bind(Setting::SaveUnknownReply,
              MakeCheckBox("SaveUnknownReplyCheckBox", "Save Unknown User Replys", debug));
+    QCheckBox* showRaw =
+        Bind(Setting::ShowRawLines,
+             MakeCheckBox("ShowRawLinesCheckBox", "Show raw received lines in the memo", debug));
+    QLineEdit* logLimit = Bind(Setting::DebugLogKiB, MakeEdit("DebugLogKiBEdit", debug, 70));
+    logLimit->setToolTip(
+        QStringLiteral("Past this size Debug.log becomes Debug.log.1 and starts afresh; 0: no "
+                       "limit"));
     auto* debugColumn = new QVBoxLayout(debug);
     debugColumn->addWidget(debugMode);
     debugColumn->addWidget(saveUnknown);
+    debugColumn->addWidget(showRaw);
+    auto* limitRow = new QHBoxLayout();
+    limitRow->addWidget(MakeLabel("DebugLogKiBLabel", "Debug.log at most:", logLimit, debug));
+    limitRow->addWidget(logLimit);
+    auto* kib = new QLabel(QStringLiteral("KiB"), debug);
+    kib->setObjectName(QStringLiteral("DebugLogKiBUnitLabel"));
+    limitRow->addWidget(kib);
+    limitRow->addStretch(1);
+    debugColumn->addLayout(limitRow);
     return debug;
 }
 
@@ -480,28 +502,38 @@ void TOptionsForm::FormShow() {
 }
 
 void TOptionsForm::ApplyButtonClick() {
-    // Settings the robot counts with are checked before anything is written, so that a typing
-    // slip leaves the profile as it was and the dialog open for the correction.
-    struct CountEdit {
+    // Every typed value that has a rule is checked before anything is written, as the command
+    // line's --set checks it, so that a typing slip leaves the profile as it was and the dialog
+    // open for the correction.
+    struct EditName {
         Setting setting;
         const char* what;
     };
-    static constexpr CountEdit kCountEdits[] = {
+    static constexpr EditName kEditNames[] = {
+        {Setting::Port, "The port"},
+        {Setting::CharTime, "The time per character"},
         {Setting::SendBurst, "The burst of the sending pace"},
         {Setting::SendInterval, "The interval of the sending pace"},
         {Setting::FloodMessages, "The number of messages of a flood"},
         {Setting::FloodSeconds, "The seconds of a flood"},
         {Setting::IgnoreSeconds, "The seconds a flooder is ignored"},
+        {Setting::DebugLogKiB, "The size of Debug.log"},
     };
-    for (const CountEdit& count : kCountEdits) {
-        QLineEdit* edit = std::get<QLineEdit*>(ControlOf(count.setting));
-        const std::string text = platform::ToCp1252(edit->text());
-        if (!AcceptsValue(count.setting, text)) {
-            edit->setFocus();
-            edit->selectAll();
-            throw platform::Error(std::string(count.what) + " must be " +
-                                  AcceptedValues(count.setting) + ", not '" + text + "'");
-        }
+    for (const SettingKey& key : kSettingKeys) {
+        QLineEdit* const* edit = std::get_if<QLineEdit*>(&ControlOf(key.setting));
+        if (edit == nullptr)
+            continue;
+        const std::string text = platform::ToCp1252((*edit)->text());
+        if (AcceptsValue(key.setting, text))
+            continue;
+        (*edit)->setFocus();
+        (*edit)->selectAll();
+        const auto named =
+            std::find_if(std::begin(kEditNames), std::end(kEditNames),
+                         [&](const EditName& n) { return n.setting == key.setting; });
+        const std::string what = named != std::end(kEditNames) ? named->what : "The value";
+        throw platform::Error(what + " (" + SettingName(key.setting) + ") must be " +
+                              AcceptedValues(key.setting) + ", not '" + text + "'");
     }
 
     Profile profile(baseDir_, currentProfile_);

@@ -57,12 +57,16 @@ enum class Setting {
     // Misc
     SpecificPatternsWin,
     RepairTypos,
+    Dictionaries,
     // IRC: who may command the robot
     CommandMasks,
     // Protection against floods
     FloodMessages,
     FloodSeconds,
     IgnoreSeconds,
+    // Debug: what the operator sees of the raw lines, and how far the debug log grows
+    ShowRawLines,
+    DebugLogKiB,
     // IRC: today's networks
     BotMode,
     SaslMechanism,
@@ -78,7 +82,7 @@ struct SettingKey {
     const char* defaultValue;
 };
 
-inline constexpr std::array<SettingKey, 39> kSettingKeys{{
+inline constexpr std::array<SettingKey, 42> kSettingKeys{{
     {Setting::NickName, "IRC", "NickName", "Parlomat"},
     {Setting::Server, "IRC", "Server", kDefaultServer},
     {Setting::Port, "IRC", "Port", "6667"},
@@ -110,6 +114,8 @@ inline constexpr std::array<SettingKey, 39> kSettingKeys{{
     {Setting::SaslWithoutTLS, "IRC", "SaslWithoutTLS", "FALSE"},
     {Setting::SpecificPatternsWin, "Misc", "SpecificPatternsWin", "TRUE"},
     {Setting::RepairTypos, "Misc", "RepairTypos", "TRUE"},
+    // The spelling dictionaries that tell words from typos; none found: no typo is mended.
+    {Setting::Dictionaries, "Misc", "Dictionaries", "en_US,de_DE"},
     // Empty: anybody in the command channel may command the robot.
     {Setting::CommandMasks, "IRC", "CommandMasks", ""},
     // A user who sends more than FloodMessages private messages within FloodSeconds is ignored
@@ -117,6 +123,10 @@ inline constexpr std::array<SettingKey, 39> kSettingKeys{{
     {Setting::FloodMessages, "Protection", "FloodMessages", "5"},
     {Setting::FloodSeconds, "Protection", "FloodSeconds", "10"},
     {Setting::IgnoreSeconds, "Protection", "IgnoreSeconds", "60"},
+    // The raw received line in the memo besides its words.
+    {Setting::ShowRawLines, "Debug", "ShowRawLines", "FALSE"},
+    // Past this size Debug.log becomes Debug.log.1 and starts afresh; 0 lets it grow.
+    {Setting::DebugLogKiB, "Debug", "DebugLogKiB", "10240"},
     // The server's mode for robots, set on ourselves when the server names one.
     {Setting::BotMode, "IRC", "BotMode", "TRUE"},
     {Setting::SaslMechanism, "IRC", "SaslMechanism", "PLAIN"},

@@ -10,12 +10,22 @@
 #include "platform/callwhenbound.h"
 #include "platform/cp1252.h"
 #include "platform/messageboxes.h"
+#include "profiles/profilelock.h"
 #include "profiles/profilestore.h"
 
 namespace profiles {
 namespace {
 
 constexpr const char* kPlaceholder = "No profiles found...";
+// The profile's own name, apart from what the item shows beside it.
+constexpr int kNameRole = Qt::UserRole + 1;
+
+// The refusal when a robot is online with the profile: deleting or emptying its file would pull
+// the settings from under it.
+std::string InUseRefusal(const std::string& baseDir, const std::string& name) {
+    const auto holder = ProfileHolder(baseDir, name);
+    return holder ? ProfileInUse(name, holder->pid).what() : std::string();
+}
 
 // Keeps the list in alphabetical order without regard to case.
 class ProfileListItem : public QListWidgetItem {
@@ -97,7 +107,19 @@ void TProfileForm::ListProfiles() {
     profileEdit_->clear();
     for (const std::string& profile : profiles::ListProfiles(baseDir_)) {
         profileListBox_->setEnabled(true);
-        profileListBox_->addItem(new ProfileListItem(platform::FromCp1252(profile)));
+        QString shown = platform::FromCp1252(profile);
+        try {
+            if (const auto holder = ProfileHolder(baseDir_, profile)) {
+                shown += holder->pid > 0
+                             ? QStringLiteral(" (in use by process %1)").arg(holder->pid)
+                             : QStringLiteral(" (in use)");
+            }
+        } catch (const std::exception&) {
+            // A name the store refuses is listed as it is; the buttons refuse it.
+        }
+        auto* item = new ProfileListItem(shown);
+        item->setData(kNameRole, platform::FromCp1252(profile));
+        profileListBox_->addItem(item);
     }
     if (profileListBox_->count() == 0) {
         profileListBox_->addItem(new ProfileListItem(QString::fromLatin1(kPlaceholder)));
@@ -107,7 +129,8 @@ void TProfileForm::ListProfiles() {
 
 void TProfileForm::ProfileListBoxClick() {
     if (const QListWidgetItem* item = profileListBox_->currentItem()) {
-        profileEdit_->setText(item->text());
+        const QVariant name = item->data(kNameRole);
+        profileEdit_->setText(name.isValid() ? name.toString() : item->text());
     }
 }
 
@@ -130,6 +153,10 @@ void TProfileForm::CreateButtonClick() {
     for (int i = 0; i < profileListBox_->count(); ++i) {
         if (profileListBox_->item(i)->text().toLower() != typed) {
             continue;
+        }
+        if (const std::string inUse = InUseRefusal(baseDir_, name); !inUse.empty()) {
+            platform::ShowMessage(this, "Error", inUse);
+            return;
         }
         if (!platform::AskYesNo(this, "Profile exists",
                                 "The Profile already exists. Do you want to overwrite it?")) {
@@ -164,6 +191,10 @@ void TProfileForm::DeleteButtonClick() {
     const std::string name = EditedName();
     if (!ProfileExists(baseDir_, name)) {
         platform::ShowMessage(this, "Error", "The Profile does not exist.");
+        return;
+    }
+    if (const std::string inUse = InUseRefusal(baseDir_, name); !inUse.empty()) {
+        platform::ShowMessage(this, "Error", inUse);
         return;
     }
     // A deleted profile cannot be brought back, and the button sits next to Load.

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace profiles {
 
@@ -19,8 +21,27 @@ class SettingsReader {
     virtual std::string Read(Setting setting) const = 0;
     // A switch is on only when its value is exactly "TRUE".
     bool ReadSwitch(Setting setting) const;
-    // Raises "'%s' is not a valid integer value" when the value is not a whole number.
+    // Raises "SECTION/KEY: '%s' is not a valid integer value (accepted: ...)" when the value is
+    // not a whole number.
     std::int32_t ReadWholeNumber(Setting setting) const;
+
+    // Between Hold and its Release, a reader that looks at a file looks once and answers every
+    // read from that look: one step of the robot (a received line, an answer going out) reads
+    // its settings as they were at its start. Holds nest; the default reader ignores them.
+    virtual void Hold() const {}
+    virtual void Release() const {}
+};
+
+// Holds a reader's settings while it lives.
+class HeldSettings {
+  public:
+    explicit HeldSettings(const SettingsReader& reader) : reader_(reader) { reader_.Hold(); }
+    ~HeldSettings() { reader_.Release(); }
+    HeldSettings(const HeldSettings&) = delete;
+    HeldSettings& operator=(const HeldSettings&) = delete;
+
+  private:
+    const SettingsReader& reader_;
 };
 
 // The profile that is loaded at the moment of each read: the file that the base folder and the
@@ -32,10 +53,17 @@ class LoadedProfile : public SettingsReader {
         : baseDir_(baseDir), profileName_(profileName) {}
 
     std::string Read(Setting setting) const override;
+    void Hold() const override { ++holds_; }
+    void Release() const override;
 
   private:
     const std::string& baseDir_;
     const std::string& profileName_;
+    // While held: the file's lines from its first read, and the file they came from (loading
+    // another profile meanwhile means another file).
+    mutable int holds_ = 0;
+    mutable std::optional<std::vector<std::string>> heldLines_;
+    mutable std::string heldPath_;
 };
 
 }  // namespace profiles

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/asciicase.h"
 #include "platform/wholenumber.h"
 
 namespace profiles {
@@ -26,6 +27,7 @@ Rule RuleOf(Setting setting) {
         case Setting::TLSVerify:
         case Setting::SaslWithoutTLS:
         case Setting::SpecificPatternsWin:
+        case Setting::ShowRawLines:
         case Setting::BotMode:
         case Setting::SaslRequired:
         case Setting::AnswerRobots:
@@ -36,6 +38,7 @@ Rule RuleOf(Setting setting) {
         case Setting::FloodMessages:
         case Setting::FloodSeconds:
         case Setting::IgnoreSeconds:
+        case Setting::DebugLogKiB:
             return {Kind::Count, {}};
         case Setting::Port:
             return {Kind::Port, {}};
@@ -52,13 +55,6 @@ Rule RuleOf(Setting setting) {
     }
 }
 
-bool SameLetters(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
-}
-
 }  // namespace
 
 std::optional<Setting> FindSetting(std::string_view sectionSlashKey) {
@@ -69,7 +65,8 @@ std::optional<Setting> FindSetting(std::string_view sectionSlashKey) {
     const std::string_view section = sectionSlashKey.substr(0, slash);
     const std::string_view key = sectionSlashKey.substr(slash + 1);
     for (const SettingKey& entry : kSettingKeys) {
-        if (SameLetters(section, entry.section) && SameLetters(key, entry.key)) {
+        if (platform::SameNameAscii(section, entry.section) &&
+            platform::SameNameAscii(key, entry.key)) {
             return entry.setting;
         }
     }

@@ -30,7 +30,9 @@ ensure_packages() {
 }
 
 # scdoc turns the manual pages' sources in docs/man into the pages the package installs.
-BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev scdoc)
+# libhunspell-dev and its dictionaries tell the words of English and German from typos.
+BUILD_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libssl-dev scdoc
+                pkg-config libhunspell-dev hunspell-en-us hunspell-de-de)
 # dpkg-dev lets the package build find the libraries the programs need; the validators check the
 # menu entry and the software-centre description the package installs, lintian the package
 # itself, and man-db renders its manual pages.

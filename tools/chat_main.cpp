@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "  --home DIR      keep memory and logs in DIR as in the robot's working folder\n"
     "                  (without it they go to a scratch folder removed at the end)\n"
     "  --help          this text\n"
-    "Commands: /forget (the robot forgets every topic of NICK), /quit.\n"
+    "Commands: /forget (the robot forgets every topic and fact of NICK), /quit.\n"
     "\n"
     "usage: parlom4t-chat --replay FOLDER [--fail-on-change] [--profile FILE]\n"
     "Answers every message of the user logs in the robot's base folder FOLDER again with the\n"

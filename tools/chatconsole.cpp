@@ -7,7 +7,10 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
+#include <vector>
 
+#include "app/factsfile.h"
+#include "app/knowledgegaps.h"
 #include "app/privatereply.h"
 #include "app/replytrace.h"
 #include "app/userfiles.h"
@@ -15,8 +18,10 @@
 #include "engine/knowledgerules.h"
 #include "engine/replyselection.h"
 #include "engine/usedflags.h"
+#include "platform/error.h"
 #include "platform/textfile.h"
 #include "profiles/profilefile.h"
+#include "spelling/hunspelldictionaries.h"
 #include "tools/chathome.h"
 #include "tools/terminaltext.h"
 
@@ -31,9 +36,11 @@ constexpr const char* kProgram = "parlom4t-chat: ";
 // typing delay: memory, reply, memory saved, both log lines, the answer.
 class ChatSession {
   public:
-    ChatSession(const engine::KnowledgeBase& knowledge, const profiles::Profile& profile,
-                std::string baseDir, std::string nick, bool trace, std::ostream& out)
+    ChatSession(const engine::KnowledgeBase& knowledge, const std::vector<std::string>& notLoaded,
+                const profiles::Profile& profile, std::string baseDir, std::string nick, bool trace,
+                std::ostream& out)
         : knowledge_(knowledge),
+          notLoaded_(notLoaded),
           profile_(profile),
           baseDir_(std::move(baseDir)),
           nick_(std::move(nick)),
@@ -45,10 +52,18 @@ class ChatSession {
         try {
             std::string answer;
             try {
-                answer = app::ReplyWithMemory(knowledge_, flags_, profile_, baseDir_, nick_,
-                                              message, trace_ ? &trace : nullptr);
-            } catch (...) {
+                // Traced also to tell a reply that a missing file cost by its cause.
+                answer =
+                    app::ReplyWithMemory(knowledge_, flags_, profile_, baseDir_, nick_, message,
+                                         trace_ || !notLoaded_.empty() ? &trace : nullptr);
+            } catch (const platform::Error&) {
                 // Whatever the reply found before it failed explains the failure.
+                PrintTrace(message, trace);
+                const std::string cause = app::ReplyGapCause(trace, knowledge_, notLoaded_);
+                if (cause.empty())
+                    throw;
+                throw platform::Error(cause);
+            } catch (...) {
                 PrintTrace(message, trace);
                 throw;
             }
@@ -72,7 +87,8 @@ class ChatSession {
             app::LoadUserMemory(baseDir_, nick_, flags_);
             flags_.Clear();
             app::SaveUserMemory(baseDir_, nick_, flags_);
-            out_ << "(forgot every topic of " << ToTerminal(nick_) << ")\n";
+            app::SaveUserFacts(baseDir_, nick_, engine::UserFacts{});
+            out_ << "(forgot every topic and fact of " << ToTerminal(nick_) << ")\n";
         } catch (const std::exception& error) {
             out_ << "*** " << ToTerminal(error.what()) << '\n';
         }
@@ -87,6 +103,7 @@ class ChatSession {
     }
 
     const engine::KnowledgeBase& knowledge_;
+    const std::vector<std::string>& notLoaded_;
     const profiles::Profile& profile_;
     const std::string baseDir_;
     const std::string nick_;
@@ -95,16 +112,27 @@ class ChatSession {
     engine::UsedFlags flags_;
 };
 
+// A file of the knowledge folder dir (empty: the current folder) by its full path, as the
+// operator needs it to find the file.
+std::string FullPath(const std::string& dir, const std::string& file) {
+    return std::filesystem::absolute(platform::FolderPrefix(dir) + file)
+        .lexically_normal()
+        .string();
+}
+
 // The knowledge base as far as it loads. The robot starts with a partly loaded base too, so the
 // author should meet the same answers here, told why some are missing.
-void LoadKnowledge(engine::KnowledgeBase& knowledge, const std::string& dir, std::ostream& err) {
+// Returns the files it could not load (see app::FilesNotLoaded).
+std::vector<std::string> LoadKnowledge(engine::KnowledgeBase& knowledge, const std::string& dir,
+                                       std::ostream& err) {
+    std::string reading;
     try {
-        engine::LoadKnowledgeBase(knowledge, dir);
+        engine::LoadKnowledgeBase(knowledge, dir, &reading);
+        return {};
     } catch (const std::exception& error) {
-        const std::string folder = platform::FolderPrefix(dir);
-        err << kProgram << folder << engine::kKeywordFile << ", " << folder << engine::kAnswerFile
-            << ", " << folder << engine::kReactionFile << ": " << ToTerminal(error.what())
+        err << kProgram << FullPath(dir, reading) << ": " << ToTerminal(error.what())
             << "; going on with what was loaded (check the files with parlom4t-kbcheck)\n";
+        return app::FilesNotLoaded(reading);
     }
 }
 
@@ -133,16 +161,30 @@ int RunChat(const ChatOptions& options, std::istream& in, std::ostream& out, std
         return 1;
     }
 
+    // Without a keyword file there is no knowledge base here at all: every answer would be an
+    // error, so the author learns at once that the folder is the wrong one.
+    const std::string keywords = FullPath(options.knowledgeDir, engine::kKeywordFile);
+    if (!std::filesystem::is_regular_file(keywords)) {
+        err << kProgram << "no knowledge base here: " << keywords
+            << " is missing (start parlom4t-chat in a folder with " << engine::kKeywordFile << ", "
+            << engine::kAnswerFile << " and " << engine::kReactionFile << ")\n";
+        return 1;
+    }
     engine::KnowledgeBase knowledge;
-    LoadKnowledge(knowledge, options.knowledgeDir, err);
+    // Typos are mended only where the dictionaries tell them from words; the author learns
+    // which are missing.
+    knowledge.UseDictionaries(std::make_shared<spelling::HunspellShelf>(
+        [&err](const std::string& note) { err << kProgram << ToTerminal(note) << '\n'; }));
+    const std::vector<std::string> notLoaded = LoadKnowledge(knowledge, options.knowledgeDir, err);
 
     // An empty path names no file, so every setting reads as its default.
     const profiles::Profile profile(options.profilePath);
     const std::string nick = FromTerminal(options.nick);
-    ChatSession session(knowledge, profile, home->BaseDir(), nick, options.trace, out);
+    ChatSession session(knowledge, notLoaded, profile, home->BaseDir(), nick, options.trace, out);
 
     if (options.prompt)
-        out << "(talking as " << options.nick << "; /forget clears the topics, /quit ends)\n";
+        out << "(talking as " << options.nick
+            << "; /forget clears the topics and facts, /quit ends)\n";
     std::string line;
     while (true) {
         if (options.prompt)

@@ -7,8 +7,10 @@
 #include <set>
 #include <string_view>
 
+#include "engine/capturematch.h"
 #include "engine/delimitedlist.h"
 #include "engine/knowledgebase.h"
+#include "engine/userfacts.h"
 #include "tools/entryscan.h"
 
 namespace tools {
@@ -25,8 +27,11 @@ std::string Topic(const KeywordTopics& topics, int group) {
 class ExampleChecker {
   public:
     ExampleChecker(const std::string& path, const KeywordTopics& topics,
-                   const LinedSubstitutions& substitutions, std::vector<Finding>& findings)
+                   const LinedSubstitutions& substitutions, std::vector<Finding>& findings,
+                   const std::shared_ptr<engine::DictionaryShelf>& dictionaries)
         : path_(path), topics_(topics), substitutions_(substitutions), findings_(findings) {
+        knowledge_.UseDictionaries(dictionaries);
+        withoutSubstitutions_.UseDictionaries(dictionaries);
         for (int g = 1; g <= engine::kTableSize; ++g) {
             for (const LinedText& pattern : topics.patterns[g - 1]) {
                 knowledge_.AddKeyword(g, pattern.text);
@@ -42,6 +47,7 @@ class ExampleChecker {
         ForEachEntry(path_, ": --examples needs the examples file beside the knowledge files",
                      findings_,
                      [&](int line, const engine::KnowledgeLine& entry) { CheckLine(line, entry); });
+        ReportUnprovenCaptures();
         return tally_;
     }
 
@@ -91,9 +97,9 @@ class ExampleChecker {
     }
 
     static engine::PatternMatches Matches(const engine::KnowledgeBase& knowledge,
+                                          const std::string& example,
                                           const engine::MessageReading& reading) {
-        return knowledge.Patterns().MatchNormalised(reading.text,
-                                                    engine::PatternRule::SpecificPatternsWin);
+        return engine::MatchWithCaptures(knowledge, example, reading.text).matches;
     }
 
     static bool OnlyItsTopics(const engine::PatternMatches& matches, int topic,
@@ -113,7 +119,7 @@ class ExampleChecker {
             return;
         const engine::MessageReading unsubstituted =
             withoutSubstitutions_.Read(example, RepairTyposByDefault);
-        if (!OnlyItsTopics(Matches(withoutSubstitutions_, unsubstituted), topic, also))
+        if (!OnlyItsTopics(Matches(withoutSubstitutions_, example, unsubstituted), topic, also))
             return;
         for (const engine::ReadChange& change : reading.changes) {
             if (!change.rule)
@@ -126,9 +132,72 @@ class ExampleChecker {
         }
     }
 
-    void CheckExample(int line, int topic, const std::set<int>& also, const std::string& example) {
+    // "message => name=Sam, age=19": the facts the message must leave the robot knowing.
+    static std::pair<std::string, std::optional<engine::UserFacts>> SplitExpected(
+        const std::string& example) {
+        const std::size_t arrow = example.find(" => ");
+        if (arrow == std::string::npos)
+            return {example, std::nullopt};
+        engine::UserFacts expected;
+        for (std::string_view fact :
+             engine::Items(std::string_view(example).substr(arrow + 4), ',')) {
+            while (!fact.empty() && fact.front() == ' ')
+                fact.remove_prefix(1);
+            const std::size_t equals = fact.find('=');
+            if (equals != std::string_view::npos)
+                expected.Set(fact.substr(0, equals), fact.substr(equals + 1));
+        }
+        return {example.substr(0, arrow), expected};
+    }
+
+    static std::string FactsText(const engine::UserFacts& facts) {
+        std::string text;
+        for (const auto& [name, value] : facts.All())
+            text += (text.empty() ? "" : ", ") + name + "=" + value;
+        return text.empty() ? "nothing" : text;
+    }
+
+    void CheckCaptures(int line, const std::string& message,
+                       const std::optional<engine::UserFacts>& expected,
+                       const std::vector<engine::CapturedFact>& captured) {
+        if (!expected)
+            return;
+        engine::UserFacts stored;
+        for (const engine::CapturedFact& fact : captured)
+            stored.Set(fact.fact, fact.value);
+        if (!(stored == *expected)) {
+            Add(line, Severity::Warning,
+                "\"" + message + "\" leaves the robot knowing " + FactsText(stored) +
+                    " instead of " + FactsText(*expected));
+            return;
+        }
+        for (const engine::CapturedFact& fact : captured)
+            proven_.insert({fact.pattern.group, fact.pattern.index});
+    }
+
+    void ReportUnprovenCaptures() {
+        for (int g = 1; g <= engine::kTableSize; ++g) {
+            const auto& patterns = topics_.patterns[g - 1];
+            for (std::size_t p = 0; p < patterns.size(); ++p) {
+                if (!engine::SplitCapture(patterns[p].text).capture ||
+                    proven_.contains({g, static_cast<int>(p)}))
+                    continue;
+                findings_.push_back({topics_.path, patterns[p].line, Severity::Warning,
+                                     "no example proves the capture of pattern " +
+                                         patterns[p].text + ": add one such as \"" +
+                                         std::to_string(g) + " = my name is Sam => name=Sam\" to " +
+                                         path_});
+            }
+        }
+    }
+
+    void CheckExample(int line, int topic, const std::set<int>& also, const std::string& written) {
+        const auto [example, expected] = SplitExpected(written);
         const engine::MessageReading reading = knowledge_.Read(example, RepairTyposByDefault);
-        const engine::PatternMatches matches = Matches(knowledge_, reading);
+        const engine::CaptureMatches found =
+            engine::MatchWithCaptures(knowledge_, example, reading.text);
+        const engine::PatternMatches& matches = found.matches;
+        CheckCaptures(line, example, expected, found.OfCandidates());
         if (!OnlyItsTopics(matches, topic, also))
             BlameRules(line, topic, also, example, reading);
         const std::string quoted = "\"" + example + "\"";
@@ -167,14 +236,15 @@ class ExampleChecker {
     engine::KnowledgeBase knowledge_;
     engine::KnowledgeBase withoutSubstitutions_;
     ExampleTally tally_;
+    std::set<std::pair<int, int>> proven_;  // capture patterns (group, index) an example proved
 };
 
 }  // namespace
 
 ExampleTally CheckExamples(const std::string& path, const KeywordTopics& topics,
-                           const LinedSubstitutions& substitutions,
-                           std::vector<Finding>& findings) {
-    return ExampleChecker(path, topics, substitutions, findings).Run();
+                           const LinedSubstitutions& substitutions, std::vector<Finding>& findings,
+                           const std::shared_ptr<engine::DictionaryShelf>& dictionaries) {
+    return ExampleChecker(path, topics, substitutions, findings, dictionaries).Run();
 }
 
 }  // namespace tools

@@ -8,12 +8,14 @@
 // you doing this weekend"); any other text there is a name for the reader and is ignored.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/knowledgerules.h"
 #include "engine/patternindex.h"
 #include "engine/substitutions.h"
+#include "engine/worddictionary.h"
 #include "tools/keywordtopics.h"
 #include "tools/knowledgecheck.h"
 
@@ -35,8 +37,10 @@ struct LinedSubstitutions {
 // should not (naming the pattern and its line), that reaches nothing, or whose topic has no
 // patterns, and one at the substitutions file for each rule that turns an example away from its
 // topic (the example reaches only its topics without the substitutions, but not with them).
-// Selection and reading are the robot's defaults: specific patterns win, typos are repaired.
+// Selection and reading are the robot's defaults: specific patterns win, typos are repaired where
+// the default dictionaries from the shelf dictionaries do not know the word (none without one).
 ExampleTally CheckExamples(const std::string& path, const KeywordTopics& topics,
-                           const LinedSubstitutions& substitutions, std::vector<Finding>& findings);
+                           const LinedSubstitutions& substitutions, std::vector<Finding>& findings,
+                           const std::shared_ptr<engine::DictionaryShelf>& dictionaries = nullptr);
 
 }  // namespace tools

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "spelling/hunspelldictionaries.h"
 #include "tools/knowledgecheck.h"
 #include "tools/unknownreport.h"
 
@@ -27,6 +28,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     tools::CheckOptions options;
+    options.dictionaryFolders = spelling::SystemDictionaryFolders();
     std::string dir;
     bool dirGiven = false;
     bool unknown = false;
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
     const tools::CheckReport report = tools::CheckKnowledgeBase(dir, options);
     for (const tools::Finding& finding : report.findings)
         std::cout << tools::FormatFinding(finding) << '\n';
+    if (!report.dictionaryNote.empty())
+        std::cout << "note: " << report.dictionaryNote << '\n';
     std::cout << tools::FormatSummary(report) << '\n';
     return report.Count(tools::Severity::Error) > 0 ? 1 : 0;
 }

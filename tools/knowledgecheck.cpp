@@ -10,6 +10,7 @@
 #include <set>
 #include <string_view>
 
+#include "engine/captures.h"
 #include "engine/delimitedlist.h"
 #include "engine/knowledgebase.h"
 #include "engine/knowledgeline.h"
@@ -21,9 +22,12 @@
 #include "platform/wholenumber.h"
 #include "tools/entryscan.h"
 #include "tools/examplecheck.h"
+#include "tools/factcheck.h"
+#include "tools/patternwordcheck.h"
 #include "tools/placeholdercheck.h"
 #include "tools/substitutioncheck.h"
 #include "tools/terminaltext.h"
+#include "tools/tooldictionaries.h"
 
 namespace tools {
 namespace {
@@ -83,6 +87,7 @@ class Checker {
     void CheckReactionParts(int group, std::set<int>& namedLists);
     void CheckAnswerLists(const std::set<int>& namedLists);
     void CheckAnswers();
+    void CheckFactUse();
     void CheckWithLoader();
 
     std::string prefix_;
@@ -147,7 +152,9 @@ void Checker::CheckPatterns() {
     for (int g = 1; g <= kTableSize; ++g) {
         std::map<std::string, int> seen;  // lower-cased pattern -> its first line
         for (const LinedText& pattern : base_.topics.patterns[g - 1]) {
-            const std::string lowered = engine::LowerAscii(pattern.text);
+            // A capture is matched apart from the pattern's words (see factcheck.h).
+            const std::string lowered =
+                engine::LowerAscii(engine::SplitCapture(pattern.text).words);
             const auto [first, inserted] = seen.emplace(lowered, pattern.line);
             if (!inserted) {
                 Add(path, pattern.line, Severity::Warning,
@@ -271,6 +278,14 @@ void Checker::CheckAnswers() {
     }
 }
 
+void Checker::CheckFactUse() {
+    std::vector<LinedReaction> reactions;
+    for (const Reaction& reaction : base_.reactions)
+        reactions.push_back({reaction.text, reaction.line});
+    CheckFacts({base_.topics, PathOf(kAnswerFile), base_.answers, PathOf(kReactionFile), reactions},
+               report_.findings);
+}
+
 // The robot's own loader has the last word: a base it would not load never passes.
 void Checker::CheckWithLoader() {
     engine::KnowledgeBase knowledge;
@@ -293,14 +308,24 @@ CheckReport Checker::Run() {
     CheckPatterns();
     CheckTopics();
     CheckAnswers();
+    CheckFactUse();
     CheckWithLoader();
     const ScannedSubstitutions substitutions =
         CheckSubstitutions(PathOf(kSubstitutionFile), base_.topics, report_.findings);
+    std::shared_ptr<engine::DictionaryShelf> dictionaries;
+    const engine::WordDictionary* words = nullptr;
+    if (!options_.dictionaryFolders.empty()) {
+        const auto shelf = ToolDictionaries(options_.dictionaryFolders);
+        words = shelf->Open(engine::kDefaultDictionaries);
+        report_.dictionaryNote = shelf->OpenNote();
+        dictionaries = shelf;
+    }
+    CheckPatternWords(base_.topics, substitutions, words, report_.findings);
     if (options_.examples) {
         const LinedSubstitutions lined{substitutions.path, &substitutions.rules,
                                        &substitutions.lines};
-        const ExampleTally tally =
-            CheckExamples(PathOf(kExampleFile), base_.topics, lined, report_.findings);
+        const ExampleTally tally = CheckExamples(PathOf(kExampleFile), base_.topics, lined,
+                                                 report_.findings, dictionaries);
         report_.examplesChecked = true;
         report_.examples = tally.examples;
         report_.examplesOnTopic = tally.onTopic;
@@ -340,7 +365,9 @@ std::string FormatFinding(const Finding& finding) {
     std::string text = finding.file;
     if (finding.line > 0)
         text += ":" + std::to_string(finding.line);
-    text += finding.severity == Severity::Error ? ": error: " : ": warning: ";
+    text += finding.severity == Severity::Error     ? ": error: "
+            : finding.severity == Severity::Warning ? ": warning: "
+                                                    : ": note: ";
     return text + ToTerminal(finding.text);
 }
 

@@ -45,7 +45,9 @@ std::string KnownList() {
 }
 
 void CheckBracketed(std::string_view bracketed, std::vector<std::string>& problems) {
-    if (Exactly(bracketed) != nullptr)
+    // The user's placeholders, "[USER]" and "[USER:name|text]", are filled after these.
+    if (Exactly(bracketed) != nullptr || bracketed == "[USER]" ||
+        bracketed.substr(0, 6) == "[USER:")
         return;
     const std::string squeezed = Squeezed(bracketed);
     const std::string_view word = bracketed.substr(1, bracketed.size() - 2);

@@ -15,6 +15,7 @@
 #include "profiles/profilefile.h"
 #include "tools/keywordtopics.h"
 #include "tools/terminaltext.h"
+#include "tools/tooldictionaries.h"
 
 namespace tools {
 
@@ -220,6 +221,7 @@ int RunReplay(const ReplayOptions& options, std::ostream& out, std::ostream& err
         return 2;
     }
     engine::KnowledgeBase knowledge;
+    knowledge.UseDictionaries(ToolDictionaries());
     try {
         engine::LoadKnowledgeBase(knowledge, options.knowledgeDir);
     } catch (const std::exception& error) {

@@ -52,7 +52,7 @@ class ConnectionSecurityTest : public testing::Test {
     profiles::TOptionsForm& Options() { return program->OptionsForm; }
     QLineEdit* Edit(const char* name) { return Options().findChild<QLineEdit*>(name); }
     QCheckBox* Check(const char* name) { return Options().findChild<QCheckBox*>(name); }
-    std::string Memo() { return Main().StatusMemo()->toPlainText().toStdString(); }
+    std::string Memo() { return windowtesting::MemoText(Main().StatusMemo()).toStdString(); }
 
     windowtesting::WorkFolder folder;
     windowtesting::ErrorBoxes boxes;

@@ -2,6 +2,7 @@
 // and join the handler makes is recorded with the moment it happened, and answers go out only
 // when the test moves the clock past their typing delay.
 #include "app/conversation.h"
+#include "app/knowledgegaps.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -243,7 +244,7 @@ TEST_F(ConversationTest, private_message_is_remembered_logged_and_answered_after
     Set(Setting::CharTime, "7");
     Ask("ann", "hello");
 
-    EXPECT_EQ(host.memo, std::vector<std::string>{"Parlomat :hello"});
+    EXPECT_EQ(host.memo, (std::vector<std::string>{"<ann> hello", "ann: answer waiting (0.1 s)"}));
     std::string expected;
     for (int g = 1; g <= 100; ++g) {
         expected += g == 3 ? "1\r\n" : "0\r\n";
@@ -425,7 +426,7 @@ TEST_F(ConversationTest, message_text_and_path_follow_command_and_target) {
     }
 }
 
-TEST_F(ConversationTest, debug_log_only_for_exactly_TRUE_and_before_the_memo) {
+TEST_F(ConversationTest, debug_log_only_for_exactly_TRUE_with_the_sender_and_before_the_memo) {
     struct Case {
         const char* name;
         const char* value;  // nullptr: key missing
@@ -442,16 +443,24 @@ TEST_F(ConversationTest, debug_log_only_for_exactly_TRUE_and_before_the_memo) {
         if (c.value != nullptr) {
             Set(Setting::DebugMode, c.value);
         }
-        bool inLogBeforeMemo = false;
+        // The raw lines shown in the memo as well, to see that the log had them first.
+        Set(Setting::ShowRawLines, "TRUE");
+        int inLogBeforeMemo = 0;
         host.onMemo = [&](const std::string& line) {
-            inLogBeforeMemo = ReadBytes(debugLog).find(line) != std::string::npos;
+            if (line.rfind("< ", 0) == 0 &&
+                ReadBytes(debugLog).find("] " + line.substr(2) + "\r\n") != std::string::npos)
+                ++inLogBeforeMemo;
         };
         Receive("", "376", "Parlomat :End of MOTD");
-        Receive("srv", "PING", ":srv");
+        Receive("srv", "PING", ":srv\x01");
         host.onMemo = nullptr;
+        Set(Setting::ShowRawLines, "FALSE");
         if (c.logged) {
-            EXPECT_EQ(ReadBytes(debugLog), "Parlomat :End of MOTD\r\n:srv\r\n");
-            EXPECT_TRUE(inLogBeforeMemo);
+            const auto lines = FileLines(debugLog);
+            ASSERT_EQ(lines.size(), 2u);
+            EXPECT_EQ(WithoutTime(lines[0]), "376 Parlomat :End of MOTD");
+            EXPECT_EQ(WithoutTime(lines[1]), ":srv!id@host.example PING :srv\\x01");
+            EXPECT_EQ(inLogBeforeMemo, 2);
         } else {
             EXPECT_FALSE(fs::exists(debugLog));
         }
@@ -527,8 +536,10 @@ TEST_F(ConversationTest, bad_char_time_logs_and_mirrors_the_query_then_stops) {
     Ask("ann", "hello");
     TypeEverything();
 
-    EXPECT_EQ(host.memo, (std::vector<std::string>{"Parlomat :hello",
-                                                   "*** 'abc' is not a valid integer value"}));
+    EXPECT_EQ(host.memo,
+              (std::vector<std::string>{"<ann> hello",
+                                        "*** Misc/CharTime: 'abc' is not a valid integer value "
+                                        "(accepted: a whole number of 0 or more)"}));
     const auto log = FileLines(LogPath("ann"));
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
@@ -551,7 +562,8 @@ TEST_F(ConversationTest, bad_char_time_logs_and_mirrors_the_query_then_stops) {
     host.messages.clear();
     Ask("ann", "what");
     TypeEverything();
-    EXPECT_EQ(host.memo, std::vector<std::string>{"Parlomat :what"});
+    EXPECT_EQ(host.memo, (std::vector<std::string>{"<ann> what", "ann: answer waiting (0.0 s)",
+                                                   "-> ann: What do you mean?"}));
     EXPECT_EQ(FileLines(LogPath("ann")).size(), 3u);
     EXPECT_EQ(TextsTo("ann"), std::vector<std::string>{"What do you mean?"});
 }
@@ -573,6 +585,21 @@ TEST_F(ConversationTest, errors_end_the_line_with_one_memo_line) {
          "zzz", "*** List index out of bounds (0)", true},
         {"reaction that is not a number", [](app::AppState&) {}, "broken",
          "*** 'ten' is not a valid integer value", true},
+        {"a reaction file that did not load is named as the cause",
+         [](app::AppState& s) {
+             s.Knowledge.Clear();
+             s.Knowledge.AddKeyword(3, "hello");
+             s.Knowledge.AddAnswer(1, "what?");
+             s.KnowledgeNotLoaded = app::FilesNotLoaded("Reactions.PM2");
+         },
+         "hello", "*** No answer to ann: no reaction for group 3: Reactions.PM2 was not loaded",
+         true},
+        {"an answer file that did not load is named as the cause",
+         [](app::AppState& s) {
+             s.Knowledge.Clear();
+             s.KnowledgeNotLoaded = app::FilesNotLoaded("Answers.PM2");
+         },
+         "zzz", "*** No answer to ann: no answer in list 1: Answers.PM2 was not loaded", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -677,8 +704,9 @@ TEST_F(ConversationTest, a_full_disk_fails_every_write_and_the_answer_still_goes
         return "*** Cannot write " + path + ": " + full + " (answers go on)";
     };
     EXPECT_EQ(host.memo,
-              (std::vector<std::string>{note(state.BaseDir + "Debug.log"), "Parlomat :hello",
-                                        note(MemoryPath("ann")), note(LogPath("ann"))}));
+              (std::vector<std::string>{note(state.BaseDir + "Debug.log"), "<ann> hello",
+                                        note(MemoryPath("ann")), note(LogPath("ann")),
+                                        "ann: answer waiting (0.1 s)", "-> ann: Hi there!"}));
     EXPECT_EQ(host.messages, (std::vector<Message>{{90, "ann", "Hi there!"}}));
     EXPECT_FALSE(fs::exists(MemoryPath("ann")));
 }
@@ -758,7 +786,10 @@ TEST_F(ConversationTest, a_failed_send_costs_that_answer_only) {
     Ask("ann", "zzz");
     host.failSends = 1;
     TypeEverything();
-    EXPECT_EQ(host.memo.back(), "*** Broken pipe");
+    // The first answer fails and is told; the second goes out and is told as sent.
+    ASSERT_GE(host.memo.size(), 2u);
+    EXPECT_EQ(host.memo[host.memo.size() - 2], "*** Broken pipe");
+    EXPECT_EQ(host.memo.back(), "-> ann: What do you mean?");
     EXPECT_EQ(host.messages, (std::vector<Message>{{260, "ann", "What do you mean?"}}));
 }
 
@@ -859,7 +890,7 @@ TEST_F(ConversationTest, join_obeys_only_senders_in_the_command_masks) {
         host.memo.clear();
         Receive(c.nick, "PRIVMSG", "#Parlo-M4T :!join #x", c.address);
         EXPECT_EQ(host.joins, c.joins);
-        std::vector<std::string> memo{"#Parlo-M4T :!join #x"};
+        std::vector<std::string> memo{"<" + std::string(c.nick) + ":#Parlo-M4T> !join #x"};
         memo.insert(memo.end(), c.memo.begin(), c.memo.end());
         EXPECT_EQ(host.memo, memo);
     }
@@ -869,7 +900,8 @@ TEST_F(ConversationTest, a_line_that_is_no_command_says_nothing_about_masks) {
     Set(Setting::CommandMasks, "ann");
     Receive("eve", "PRIVMSG", "#Parlo-M4T :hello all");
     Receive("eve", "PRIVMSG", "#other :!join #x");
-    EXPECT_EQ(host.memo, (std::vector<std::string>{"#Parlo-M4T :hello all", "#other :!join #x"}));
+    EXPECT_EQ(host.memo,
+              (std::vector<std::string>{"<eve:#Parlo-M4T> hello all", "<eve:#other> !join #x"}));
 }
 
 TEST_F(ConversationTest, join_in_private_is_answered_and_nothing_joined) {
@@ -955,7 +987,8 @@ TEST_F(ConversationWireTest, mirrors_go_to_the_command_channel_around_the_delay_
                           "PRIVMSG ann :Hi there!",
                       }));
     EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0);
-    EXPECT_EQ(wireHost.memo, std::vector<std::string>{"Parlomat :hello"});
+    EXPECT_EQ(wireHost.memo, (std::vector<std::string>{"<ann> hello", "ann: answer waiting (0.0 s)",
+                                                       "-> ann: Hi there!"}));
 }
 
 TEST_F(ConversationWireTest, join_sends_channel_and_key_words) {
@@ -1013,7 +1046,7 @@ TEST_F(ConversationWireTest, join_sends_channel_names_of_the_servers_prefixes_on
         EXPECT_EQ(
             std::vector<std::string>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()),
             c.sent);
-        std::vector<std::string> memo{std::string("#Parlo-M4T :") + c.command};
+        std::vector<std::string> memo{std::string("<eve:#Parlo-M4T> ") + c.command};
         if (c.memo != nullptr)
             memo.emplace_back(c.memo);
         EXPECT_EQ(wireHost.memo, memo);
@@ -1044,8 +1077,10 @@ TEST_F(ConversationWireTest, failing_send_ends_that_answer_with_the_log_closed) 
         EXPECT_EQ(wire.WaitingAnswers(), c.waiting);
         TypeEverything();
 
-        ASSERT_EQ(wireHost.memo.size(), 2u);
-        EXPECT_EQ(wireHost.memo[1].rfind("*** ", 0), 0u) << wireHost.memo[1];
+        // The message, the answer waiting when it got that far, and the failure.
+        ASSERT_EQ(wireHost.memo.size(), 1 + c.waiting + 1);
+        EXPECT_EQ(wireHost.memo.front(), "<ann> hello");
+        EXPECT_EQ(wireHost.memo.back().rfind("*** ", 0), 0u) << wireHost.memo.back();
         EXPECT_EQ(FileLines(LogPath("ann")).size(), c.logLines);
         EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0) << "the log was left open";
     }
@@ -1064,8 +1099,8 @@ TEST_F(ConversationWireTest, server_closing_during_the_delay_drops_the_answer_un
     EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
     // The query mirror went out; neither the answer mirror nor the answer was tried.
     EXPECT_EQ(Sent().size(), 1u);
-    EXPECT_EQ(wireHost.memo,
-              (std::vector<std::string>{"Parlomat :hello", "*** 1 answers not sent"}));
+    EXPECT_EQ(wireHost.memo, (std::vector<std::string>{"<ann> hello", "ann: answer waiting (0.0 s)",
+                                                       "*** 1 answer not sent"}));
     EXPECT_EQ(OpenHandlesTo(LogPath("ann")), 0);
 }
 
@@ -1078,14 +1113,18 @@ TEST_F(ConversationTest, a_flooder_is_ignored_for_a_while_and_the_others_are_ans
     // Three answers wait for eve; the fourth and fifth message find them waiting; the sixth
     // makes eve a flooder, and her waiting answers are dropped, also from the send queue.
     EXPECT_EQ(host.memo, (std::vector<std::string>{
-                             "Parlomat :hello",
-                             "Parlomat :flood 1",
-                             "Parlomat :flood 2",
-                             "Parlomat :flood 3",
-                             "Parlomat :flood 4",
+                             "<bob> hello",
+                             "bob: answer waiting (0.9 s)",
+                             "<eve> flood 1",
+                             "eve: answer waiting (1.7 s)",
+                             "<eve> flood 2",
+                             "eve: answer waiting (1.7 s)",
+                             "<eve> flood 3",
+                             "eve: answer waiting (1.7 s)",
+                             "<eve> flood 4",
                              "*** 1 message from eve dropped: 3 answers still wait",
-                             "Parlomat :flood 5",
-                             "Parlomat :flood 6",
+                             "<eve> flood 5",
+                             "<eve> flood 6",
                              "*** eve sent more than 5 messages in 10 s: ignored for 60 s",
                          }));
     EXPECT_EQ(host.droppedLanes, std::vector<std::string>{"eve"});
@@ -1174,7 +1213,7 @@ TEST_F(ConversationTest, a_bad_flood_limit_means_its_default_with_one_memo_line)
         TypeEverything();
     }
     const std::vector<std::string> notes = {
-        "*** FloodMessages 'many' is not a whole number of 0 or more; 5 is used",
+        "*** Protection/FloodMessages: 'many' is not a whole number of 0 or more; 5 is used",
         "*** eve sent more than 5 messages in 10 s: ignored for 60 s"};
     std::vector<std::string> starred;
     std::copy_if(host.memo.begin(), host.memo.end(), std::back_inserter(starred),

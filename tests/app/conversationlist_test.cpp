@@ -265,3 +265,22 @@ TEST_F(ConversationListTest, a_long_talk_keeps_the_latest_lines_only_and_clear_f
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConversationListFacts, the_view_shows_what_the_user_told_above_the_exchange_until_forgotten) {
+    app::ConversationList list([] { return 0u; }, [](std::int64_t) { return std::string("t"); });
+    engine::ReplyTrace trace;
+    trace.known = {{"name", "Sam"}, {"age", "19"}};
+    list.MessageReceived("ann", "my name is Sam", false);
+    list.AnswerChosen("ann", "my name is Sam", "Hi Sam!", trace, 0);
+    const std::vector<std::string> text = app::ExchangeText(list.At(0));
+    ASSERT_GE(text.size(), 3u);  // facts, message, answer (and its trace)
+    EXPECT_EQ(text[0], "Told: name = Sam, age = 19");
+    EXPECT_EQ(text[1], "[t] <ann> my name is Sam");
+
+    list.FactsForgotten("ANN");
+    EXPECT_EQ(app::ExchangeText(list.At(0)).front(), "[t] <ann> my name is Sam");
+}
+
+}  // namespace

@@ -6,11 +6,13 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
@@ -23,6 +25,7 @@
 #include "app/mainform.h"
 #include "app/program.h"
 #include "app/userfiles.h"
+#include "platform/localtime.h"
 #include "profiles/profilefile.h"
 #include "tests/app/windowtesting.h"
 #include "tests/support/loopbackserver.h"
@@ -80,6 +83,17 @@ class MainFormConversationsTest : public testing::Test {
         const std::size_t before = Received(nick);
         server.SendLine(":" + nick + "!u@host PRIVMSG bot7 :" + text);
         ASSERT_TRUE(ProcessEventsUntil([&] { return Received(nick) > before; })) << nick;
+        ASSERT_TRUE(ListShown());
+    }
+    // The list's next refresh has come: it shows what the core has.
+    bool ListShown() {
+        return ProcessEventsUntil([&] { return !Panel().Model()->Pending(); });
+    }
+    bool MemoHasStart(const QString& start) {
+        const QStringList lines =
+            windowtesting::MemoText(Main().StatusMemo()).split(QLatin1Char('\n'));
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& line) { return line.startsWith(start); });
     }
     std::size_t Received(const std::string& nick) {
         const std::ptrdiff_t row = Main().Core().Conversations().RowOf(nick);
@@ -93,7 +107,7 @@ class MainFormConversationsTest : public testing::Test {
         }));
     }
     bool MemoHas(const QString& line) {
-        return Main().StatusMemo()->toPlainText().split(QLatin1Char('\n')).contains(line);
+        return windowtesting::MemoText(Main().StatusMemo()).split(QLatin1Char('\n')).contains(line);
     }
 
     windowtesting::WorkFolder folder;
@@ -103,7 +117,7 @@ class MainFormConversationsTest : public testing::Test {
     std::unique_ptr<app::Program> program;
 };
 
-TEST_F(MainFormConversationsTest, three_users_give_three_rows_newest_first_and_their_exchange) {
+TEST_F(MainFormConversationsTest, three_users_give_three_rows_newest_on_top_and_their_exchange) {
     Write(Setting::CharTime, "100000");  // the answers wait for the whole test
     Start();
     GoOnline();
@@ -118,7 +132,8 @@ TEST_F(MainFormConversationsTest, three_users_give_three_rows_newest_first_and_t
         const char* received;
         const char* waiting;
     };
-    const Row rows[] = {{"ann", "2", "2"}, {"carol", "1", "1"}, {"bob", "1", "1"}};
+    // A new user comes in on top; ann's second message leaves her row where it was.
+    const Row rows[] = {{"carol", "1", "1"}, {"ann", "2", "2"}, {"bob", "1", "1"}};
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(rows[row].nick);
         EXPECT_EQ(Cell(row, app::ConversationTableModel::Nick), rows[row].nick);
@@ -134,6 +149,7 @@ TEST_F(MainFormConversationsTest, three_users_give_three_rows_newest_first_and_t
     ASSERT_TRUE(Panel().List()->hasFocus());
     QTest::keyClick(Panel().List(), Qt::Key_End);
     QTest::keyClick(Panel().List(), Qt::Key_Home);
+    QTest::keyClick(Panel().List(), Qt::Key_Down);
     ASSERT_EQ(Panel().SelectedNick(), "ann");
     EXPECT_EQ(Main().Tabs()->currentWidget(), Panel().ExchangeView());
 
@@ -149,10 +165,10 @@ TEST_F(MainFormConversationsTest, three_users_give_three_rows_newest_first_and_t
     EXPECT_TRUE(has("] answer, topic 3, waiting until "));
     EXPECT_FALSE(has("<bob>"));
 
-    // A new message moves its writer to the top, and the selection stays with ann.
+    // A new message leaves its writer where they are, and the selection stays with ann.
     UserWrites("bob", "hello there");
-    EXPECT_EQ(Cell(0, app::ConversationTableModel::Nick), "bob");
-    EXPECT_EQ(Cell(0, app::ConversationTableModel::Received), "2");
+    EXPECT_EQ(Cell(2, app::ConversationTableModel::Nick), "bob");
+    EXPECT_EQ(Cell(2, app::ConversationTableModel::Received), "2");
     EXPECT_EQ(Panel().SelectedNick(), "ann");
 
     // Online again starts an empty list.
@@ -160,6 +176,7 @@ TEST_F(MainFormConversationsTest, three_users_give_three_rows_newest_first_and_t
     ASSERT_TRUE(server.WaitForLine([](auto& l) { return l == "QUIT :Client Quit"; }));
     server.CloseClient();
     ASSERT_TRUE(ProcessEventsUntil([&] { return !Main().IRCClient.IsConnected(); }));
+    ASSERT_TRUE(ListShown());
     EXPECT_EQ(Cell(2, app::ConversationTableModel::Waiting), "0");  // the answers were dropped
     Main().OnlineButton()->click();
     EXPECT_EQ(ListModel().rowCount(), 0);
@@ -182,7 +199,7 @@ TEST_F(MainFormConversationsTest, forget_topics_clears_the_memory_file_only_afte
     ASSERT_EQ(dialogBoxes.shown.size(), 1u);
     EXPECT_NE(dialogBoxes.shown[0].text.find("ann"), std::string::npos);
     EXPECT_EQ(testsupport::ReadBytes(memory), used);
-    EXPECT_FALSE(MemoHas("*** Forgot the topics of ann"));
+    EXPECT_FALSE(MemoHas("*** Forgot the topics and facts of ann"));
 
     dialogBoxes.answers = {true};
     QApplication::setActiveWindow(&Main());
@@ -190,7 +207,7 @@ TEST_F(MainFormConversationsTest, forget_topics_clears_the_memory_file_only_afte
     // A mnemonic presses the button visibly: the click comes a moment later.
     ASSERT_TRUE(ProcessEventsUntil([&] { return dialogBoxes.shown.size() == 2u; }));
     EXPECT_EQ(testsupport::ReadBytes(memory), app::MemoryFileBytes(engine::UsedFlags{}));
-    EXPECT_TRUE(MemoHas("*** Forgot the topics of ann"));
+    EXPECT_TRUE(MemoHas("*** Forgot the topics and facts of ann"));
 
     // The topic is new again: the same message gets the first answer, not the repeat.
     UserWrites("ann", "hello there");
@@ -208,9 +225,13 @@ TEST_F(MainFormConversationsTest, ignore_stops_answers_to_that_user_until_stoppe
     ASSERT_TRUE(Panel().SelectNick("ann"));
 
     Panel().IgnoreButton()->click();
-    EXPECT_TRUE(MemoHas("*** Ignoring ann for 1 hour"));
-    EXPECT_EQ(Cell(0, app::ConversationTableModel::Ignored), "operator");
+    const QString until = QString::fromStdString(platform::LocalShortTimeIn(60 * 60 * 1000));
+    EXPECT_TRUE(MemoHas("*** Ignoring ann for 1 hour, until " + until));
+    EXPECT_EQ(Cell(0, app::ConversationTableModel::Ignored), "operator until " + until);
     EXPECT_EQ(Panel().IgnoreButton()->text(), "&Stop ignoring");
+    // Kept beside the profile, for a restart.
+    EXPECT_NE(testsupport::ReadBytes(folder / "PROFILES/bot.ignored").find(" ann\r\n"),
+              std::string::npos);
 
     UserWrites("ann", "hello there");
     UserWrites("bob", "hello");  // answered: by then ann's message has long been handled
@@ -223,6 +244,7 @@ TEST_F(MainFormConversationsTest, ignore_stops_answers_to_that_user_until_stoppe
     Panel().IgnoreButton()->click();
     EXPECT_TRUE(MemoHas("*** Listening to ann again"));
     EXPECT_EQ(Panel().IgnoreButton()->text(), "&Ignore for 1 hour");
+    EXPECT_EQ(testsupport::ReadBytes(folder / "PROFILES/bot.ignored"), "");
     UserWrites("ann", "hello there");
     ASSERT_TRUE(ProcessEventsUntil([&] { return AnswersTo("ann") == 2; }));
     EXPECT_TRUE(boxes.texts.empty());
@@ -242,7 +264,108 @@ TEST_F(MainFormConversationsTest, open_log_hands_the_users_log_to_the_desktop) {
     const std::string log = app::UserLogPath(folder.Path(), "ann");
     ASSERT_EQ(opened.urls.size(), 1);
     EXPECT_EQ(opened.urls[0].toLocalFile().toStdString(), log);
-    EXPECT_TRUE(MemoHas(QString::fromStdString("*** Opening the log of ann: " + log)));
+    EXPECT_TRUE(MemoHas(QString::fromStdString("*** Opened the log of ann: " + log)));
+}
+
+TEST_F(MainFormConversationsTest, open_log_without_a_program_for_files_shows_the_path_to_copy) {
+    Write(Setting::CharTime, "0");
+    Start();
+    GoOnline();
+    UserWrites("ann", "hello");
+    ASSERT_TRUE(Panel().SelectNick("ann"));
+    QStringList asked;
+    Panel().SetFileOpener([&](const QString& path) {
+        asked << path;
+        return false;  // as on a machine without a desktop's launcher
+    });
+    Panel().OpenLogButton()->click();
+    const std::string log = app::UserLogPath(folder.Path(), "ann");
+    EXPECT_EQ(asked, QStringList{QString::fromStdString(log)});
+    EXPECT_TRUE(MemoHas(QString::fromStdString(
+        "*** No program could be found to open the log of ann; its path to copy: " + log)));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(MainFormConversationsTest, an_ignored_user_stays_ignored_after_a_restart) {
+    Write(Setting::CharTime, "0");
+    Start();
+    GoOnline();
+    UserWrites("ann", "hello");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return AnswersTo("ann") == 1; }));
+    ASSERT_TRUE(Panel().SelectNick("ann"));
+    Panel().IgnoreButton()->click();
+    Main().OfflineButton()->click();
+    ASSERT_TRUE(server.WaitForLine([](auto& l) { return l == "QUIT :Client Quit"; }));
+    server.CloseClient();
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !Main().IRCClient.IsConnected(); }));
+    Main().close();
+    program.reset();
+
+    // Another run of the program on the same profile.
+    Start();
+    Main().OnlineButton()->click();
+    ASSERT_TRUE(server.WaitForClient(2));
+    ASSERT_TRUE(server.WaitForLines(2));
+    server.SendLine(":irc.test 001 bot7 :Welcome");
+    EXPECT_TRUE(MemoHasStart("*** Ignoring ann until "));
+    UserWrites("ann", "hello there");
+    UserWrites("bob", "hello");
+    ASSERT_TRUE(ProcessEventsUntil([&] { return AnswersTo("bob") == 1; }));
+    EXPECT_EQ(AnswersTo("ann"), 0) << "answered after the restart";
+    EXPECT_TRUE(Cell(1, app::ConversationTableModel::Ignored).startsWith("operator until "));
+    EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(MainFormConversationsTest, the_list_keeps_its_selection_in_place_while_ten_users_write) {
+    Write(Setting::CharTime, "100000");
+    Start();
+    GoOnline();
+    for (const char* nick : {"ann", "bob", "carol"})
+        UserWrites(nick, "hello");
+    ASSERT_TRUE(Panel().SelectNick("bob"));
+    QTreeView* list = Panel().List();
+    bool held = false;  // the list grew past its view, so rows came in out of sight
+    for (int round = 0; round < 3; ++round) {
+        for (int u = 0; u < 10; ++u) {
+            SCOPED_TRACE(round * 10 + u);
+            // While every row fits, a new row on top pushes the others down; once the list is
+            // longer than its view, the selected row keeps its place on screen.
+            const bool full = list->verticalScrollBar()->maximum() > 0;
+            const int top = list->visualRect(list->currentIndex()).top();
+            UserWrites("user" + std::to_string(u), "hello there");
+            if (u % 3 == 0)
+                UserWrites("bob", "hello");
+            ASSERT_EQ(Panel().SelectedNick(), "bob");
+            const QRect at = list->visualRect(list->currentIndex());
+            if (full) {
+                held = true;
+                EXPECT_EQ(at.top(), top) << "the selected row moved on screen";
+            }
+            EXPECT_TRUE(list->viewport()->rect().contains(at.center()));
+        }
+    }
+    EXPECT_TRUE(held) << "the list never grew past its view";
+    EXPECT_EQ(ListModel().rowCount(), 13);
+    // The newest user is on top, above the view: the rows came in above bob without moving him.
+    EXPECT_EQ(Cell(0, app::ConversationTableModel::Nick), "user9");
+
+    // A click on a column's header sorts once: bob stays selected and in sight.
+    QHeaderView* header = list->header();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(app::ConversationTableModel::Nick) + 5,
+                             header->height() / 2));
+    ASSERT_TRUE(ListShown());
+    EXPECT_EQ(Panel().SelectedNick(), "bob");
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->currentIndex()).center()));
+    QStringList nicks;
+    for (int row = 0; row < ListModel().rowCount(); ++row)
+        nicks << Cell(row, app::ConversationTableModel::Nick);
+    QStringList sorted = nicks;
+    sorted.sort(Qt::CaseInsensitive);
+    if (header->sortIndicatorOrder() == Qt::DescendingOrder)
+        std::reverse(sorted.begin(), sorted.end());
+    EXPECT_EQ(nicks, sorted);
+    EXPECT_TRUE(boxes.texts.empty());
 }
 
 TEST_F(MainFormConversationsTest, the_status_line_shows_the_connection_beside_the_profile) {

@@ -68,7 +68,8 @@ class MainFormTest : public testing::Test {
         WriteSetting(name, Setting::Port, std::to_string(server.Port()));
     }
     bool MemoHasLineStartingWith(const QString& start) {
-        const QStringList lines = Main().StatusMemo()->toPlainText().split(QLatin1Char('\n'));
+        const QStringList lines =
+            windowtesting::MemoText(Main().StatusMemo()).split(QLatin1Char('\n'));
         return std::any_of(lines.begin(), lines.end(),
                            [&](const QString& line) { return line.startsWith(start); });
     }
@@ -86,9 +87,10 @@ class MainFormTest : public testing::Test {
 
 TEST_F(MainFormTest, start_without_keyword_file_shows_one_box_and_the_window_with_empty_tables) {
     Start(/*knowledge=*/false);
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"File not found."});
+    EXPECT_EQ(boxes.texts,
+              std::vector<std::string>{"File not found: " + folder.Path() + "KeyWords.PM2."});
     EXPECT_EQ(
-        Main().StatusMemo()->toPlainText().toStdString(),
+        windowtesting::MemoText(Main().StatusMemo()).toStdString(),
         "*** Reading the knowledge file " + folder.Path() + "KeyWords.PM2 failed: File not found");
     EXPECT_EQ(Main().windowTitle().toStdString(),
               "Parlo-M4T II Version 0.41 (c) 2026 the Parlo-M4T developers");
@@ -110,7 +112,7 @@ TEST_F(MainFormTest, started_in_the_root_folder_the_base_folder_ends_in_two_sepa
     std::filesystem::current_path("/");
     program = std::make_unique<app::Program>();
     EXPECT_EQ(program->State.BaseDir, "//");
-    EXPECT_EQ(boxes.texts, std::vector<std::string>{"File not found."});
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{"File not found: //KeyWords.PM2."});
     EXPECT_EQ(Main().StatusPanel()->text(), QStringLiteral("Profile: [none]"));
     EXPECT_EQ(program->State.CurrentProfile, "");
 }
@@ -244,7 +246,7 @@ TEST_F(MainFormTest, online_takes_every_connection_setting_from_the_profile) {
     EXPECT_EQ(lines[1], "NICK bot7");
     EXPECT_EQ(lines[2].rfind("USER robo ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[2].substr(lines[2].size() - 10), ":Robo Real");
-    EXPECT_EQ(Main().StatusMemo()->toPlainText(), QString());
+    EXPECT_EQ(windowtesting::MemoText(Main().StatusMemo()), QString());
 }
 
 TEST_F(MainFormTest, online_takes_the_wire_encoding_from_the_profile) {
@@ -286,9 +288,15 @@ TEST_F(MainFormTest, online_with_an_invalid_port_stops_after_nick_and_host_are_t
         const char* box;
     };
     const Case cases[] = {
-        {"empty", "", "'' is not a valid integer value."},
-        {"letters", "66x7", "'66x7' is not a valid integer value."},
-        {"beyond 32 bits", "99999999999", "'99999999999' is not a valid integer value."},
+        {"empty", "",
+         "IRC/Port: '' is not a valid integer value (accepted: a whole number from 1 to "
+         "65535)."},
+        {"letters", "66x7",
+         "IRC/Port: '66x7' is not a valid integer value (accepted: a whole number from 1 to "
+         "65535)."},
+        {"beyond 32 bits", "99999999999",
+         "IRC/Port: '99999999999' is not a valid integer value (accepted: a whole number from 1 "
+         "to 65535)."},
     };
     Start();
     for (const Case& c : cases) {
@@ -308,9 +316,11 @@ TEST_F(MainFormTest, online_with_an_invalid_port_stops_after_nick_and_host_are_t
         EXPECT_EQ(Client().Host, std::string("host-") + c.port);
         EXPECT_NE(Client().RealName(), "never taken");
         EXPECT_FALSE(Client().IsConnected());
-        EXPECT_FALSE(Main().OnlineButton()->isEnabled());
-        EXPECT_TRUE(Main().OfflineButton()->isEnabled());
-        EXPECT_EQ(Main().StatusMemo()->toPlainText(), QString());
+        // Nothing connects and nothing retries: the window is offline, ready for another try.
+        EXPECT_TRUE(Main().OnlineButton()->isEnabled());
+        EXPECT_FALSE(Main().OfflineButton()->isEnabled());
+        EXPECT_EQ(Main().ConnectionPanel()->text(), QStringLiteral("Offline"));
+        EXPECT_EQ(windowtesting::MemoText(Main().StatusMemo()), QString());
     }
     EXPECT_EQ(server.ClientCount(), 0);
 }
@@ -327,12 +337,22 @@ TEST_F(MainFormTest, online_to_a_port_nobody_listens_on_shows_the_client_error) 
     LoadProfile("gone");
     Main().OnlineButton()->click();
     EXPECT_EQ(boxes.texts, std::vector<std::string>{"Connection refused."});  // the socket's text
-    EXPECT_EQ(Main().StatusMemo()->toPlainText().toStdString(),
+    EXPECT_EQ(windowtesting::MemoText(Main().StatusMemo()).toStdString(),
               "*** Connecting to 127.0.0.1 port " + std::to_string(freePort) +
                   " failed: Connection refused");
     EXPECT_FALSE(Client().IsConnected());
+    EXPECT_TRUE(Main().OnlineButton()->isEnabled());
+    EXPECT_FALSE(Main().OfflineButton()->isEnabled());
+    EXPECT_EQ(Main().ConnectionPanel()->text(), QStringLiteral("Offline"));
+    // A second try after the port is corrected goes through.
+    boxes.texts.clear();
+    WriteSetting("gone", Setting::Port, std::to_string(server.Port()));
+    Main().OnlineButton()->click();
+    EXPECT_TRUE(server.WaitForClient(1));
+    EXPECT_TRUE(boxes.texts.empty());
     EXPECT_FALSE(Main().OnlineButton()->isEnabled());
     EXPECT_TRUE(Main().OfflineButton()->isEnabled());
+    Main().OfflineButton()->click();
 }
 
 TEST_F(MainFormTest, enter_in_the_send_edit_sends_the_line_only_when_connected) {
@@ -432,6 +452,11 @@ TEST_F(MainFormTest, end_of_greeting_joins_the_command_channel_and_nothing_else_
         server.SendLine("PING :marker");
         // The PONG is sent after the numeric was handled.
         ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("PONG :marker") == 1; }));
+        // The PONG goes ahead of the send queue, where the JOIN may still wait for the pace:
+        // only the JOIN's own arrival shows it was sent.
+        if (c.join) {
+            ProcessEventsUntil([&] { return ServerLinesEqualTo(*c.join) >= 1; });
+        }
         const auto lines = server.Lines();
         const auto joins = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
             return l.rfind("JOIN", 0) == 0;
@@ -614,9 +639,9 @@ TEST_F(MainFormTest, a_bad_stored_pace_uses_the_default_and_says_so_once) {
     }
     // The default burst lets all three go at once.
     EXPECT_TRUE(server.WaitForLine([](auto& l) { return l == "PRIVMSG #c :line 3"; }));
-    const QStringList memo = Main().StatusMemo()->toPlainText().split(QLatin1Char('\n'));
+    const QStringList memo = windowtesting::MemoText(Main().StatusMemo()).split(QLatin1Char('\n'));
     EXPECT_EQ(memo.count(QStringLiteral(
-                  "*** SendInterval 'fast' is not a whole number of 0 or more; 1000 is used")),
+                  "*** IRC/SendInterval: 'fast' is not a whole number of 0 or more; 1000 is used")),
               1);
     Main().OfflineButton()->click();
 }

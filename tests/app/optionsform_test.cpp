@@ -62,9 +62,11 @@ const char* const kDefaultsWritten =
     "CharTime=300\r\n"
     "SpecificPatternsWin=TRUE\r\n"
     "RepairTypos=TRUE\r\n"
+    "Dictionaries=en_US,de_DE\r\n"
     "[Debug]\r\n"
     "DebugMode=FALSE\r\n"
     "SaveUnknownReply=TRUE\r\n"
+    "ShowRawLines=FALSE\r\nDebugLogKiB=10240\r\n"
     "[Command]\r\n"
     "PasteQuerys=FALSE\r\n"
     "[Protection]\r\n"
@@ -173,7 +175,7 @@ TEST_F(OptionsFormTest, edited_values_are_written_unchanged_and_cancel_writes_no
     WriteFile(stored);
     Dialog().show();
     EXPECT_EQ(Edit("NickEdit")->text(), QStringLiteral("bot7"));
-    EXPECT_EQ(Edit("PortEdit")->text(), QStringLiteral("abc"));  // not tested for a number
+    EXPECT_EQ(Edit("PortEdit")->text(), QStringLiteral("abc"));  // shown as stored
     EXPECT_FALSE(Check("DebugModeCheckBox")->isChecked());       // only "TRUE" is on
     Edit("NickEdit")->setText(QStringLiteral("changed"));
     Check("PasteQuerysCheckBox")->setChecked(true);
@@ -185,12 +187,20 @@ TEST_F(OptionsFormTest, edited_values_are_written_unchanged_and_cancel_writes_no
     EXPECT_EQ(Edit("NickEdit")->text(), QStringLiteral("bot7"));  // refilled from the file
     Edit("LocationEdit")->setText(QString::fromUtf8("K\u00f6ln  "));
     Check("DebugModeCheckBox")->setChecked(true);
+    // The stored port is no port: Apply names it and writes nothing until it is corrected.
+    Dialog().ApplyButton()->click();
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{
+                               "The port (IRC/Port) must be a whole number from 1 to 65535, "
+                               "not 'abc'."});
+    EXPECT_EQ(ReadBytes(File()), stored);
+    EXPECT_TRUE(Dialog().isVisible());
+    Edit("PortEdit")->setText(QStringLiteral("6667"));
     Dialog().ApplyButton()->click();
     const profiles::Profile profile(folder.Path(), "bot");
     EXPECT_EQ(profile.Read(Setting::Location), "K\xF6ln");  // the reader trims the blanks
     EXPECT_NE(ReadBytes(File()).find("Location=K\xF6ln  \r\n"), std::string::npos);
     EXPECT_EQ(profile.Read(Setting::DebugMode), "TRUE");
-    EXPECT_EQ(profile.Read(Setting::Port), "abc");
+    EXPECT_EQ(profile.Read(Setting::Port), "6667");
     EXPECT_EQ(profile.Read(Setting::NickName), "bot7");
 }
 
@@ -261,7 +271,7 @@ TEST_F(OptionsFormTest, apply_without_the_profile_folder_reports_and_stays_open)
 }
 
 TEST_F(OptionsFormTest,
-       a_pace_or_flood_limit_that_is_not_a_count_is_refused_and_nothing_is_written) {
+       a_value_its_setting_does_not_take_is_refused_in_place_and_nothing_is_written) {
     struct Case {
         const char* name;
         const char* edit;
@@ -270,22 +280,44 @@ TEST_F(OptionsFormTest,
     };
     const Case cases[] = {
         {"letters for the burst", "SendBurstEdit", "abc",
-         "The burst of the sending pace must be a whole number of 0 or more, not 'abc'."},
+         "The burst of the sending pace (IRC/SendBurst) must be a whole number of 0 or more, not "
+         "'abc'."},
         {"an empty burst", "SendBurstEdit", "",
-         "The burst of the sending pace must be a whole number of 0 or more, not ''."},
+         "The burst of the sending pace (IRC/SendBurst) must be a whole number of 0 or more, not "
+         "''."},
         {"a negative interval", "SendIntervalEdit", "-1",
-         "The interval of the sending pace must be a whole number of 0 or more, not '-1'."},
+         "The interval of the sending pace (IRC/SendInterval) must be a whole number of 0 or more, "
+         "not '-1'."},
         {"a fraction for the interval", "SendIntervalEdit", "1.5",
-         "The interval of the sending pace must be a whole number of 0 or more, not '1.5'."},
+         "The interval of the sending pace (IRC/SendInterval) must be a whole number of 0 or more, "
+         "not '1.5'."},
         {"an interval beyond 32 bits", "SendIntervalEdit", "99999999999",
-         "The interval of the sending pace must be a whole number of 0 or more, not "
+         "The interval of the sending pace (IRC/SendInterval) must be a whole number of 0 or more, "
+         "not "
          "'99999999999'."},
         {"letters for the flood messages", "FloodMessagesEdit", "five",
-         "The number of messages of a flood must be a whole number of 0 or more, not 'five'."},
+         "The number of messages of a flood (Protection/FloodMessages) must be a whole number of 0 "
+         "or more, not 'five'."},
         {"negative flood seconds", "FloodSecondsEdit", "-10",
-         "The seconds of a flood must be a whole number of 0 or more, not '-10'."},
+         "The seconds of a flood (Protection/FloodSeconds) must be a whole number of 0 or more, "
+         "not '-10'."},
         {"an empty ignoring time", "IgnoreSecondsEdit", "",
-         "The seconds a flooder is ignored must be a whole number of 0 or more, not ''."},
+         "The seconds a flooder is ignored (Protection/IgnoreSeconds) must be a whole number of 0 "
+         "or more, not ''."},
+        {"letters for the port", "PortEdit", "abc",
+         "The port (IRC/Port) must be a whole number from 1 to 65535, not 'abc'."},
+        {"port 0", "PortEdit", "0",
+         "The port (IRC/Port) must be a whole number from 1 to 65535, not '0'."},
+        {"a port beyond 65535", "PortEdit", "65536",
+         "The port (IRC/Port) must be a whole number from 1 to 65535, not '65536'."},
+        {"a time per character in words", "CharEdit", "slow",
+         "The time per character (Misc/CharTime) must be a whole number of 0 or more, not "
+         "'slow'."},
+        {"a debug log size in words", "DebugLogKiBEdit", "big",
+         "The size of Debug.log (Debug/DebugLogKiB) must be a whole number of 0 or more, not "
+         "'big'."},
+        {"the TLS port", "PortEdit", "6697", nullptr},
+        {"no limit on Debug.log", "DebugLogKiBEdit", "0", nullptr},
         {"flood messages 0, nobody ignored", "FloodMessagesEdit", "0", nullptr},
         {"a longer ignoring time", "IgnoreSecondsEdit", "3600", nullptr},
         {"a burst of 0", "SendBurstEdit", "0", nullptr},
@@ -317,6 +349,8 @@ TEST_F(OptionsFormTest,
                 {"FloodMessagesEdit", Setting::FloodMessages},
                 {"FloodSecondsEdit", Setting::FloodSeconds},
                 {"IgnoreSecondsEdit", Setting::IgnoreSeconds},
+                {"PortEdit", Setting::Port},
+                {"DebugLogKiBEdit", Setting::DebugLogKiB},
             };
             const Setting setting = settingOf.at(c.edit);
             EXPECT_EQ(profile.Read(setting), c.typed);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "profiles/profilefile.h"
@@ -232,10 +233,9 @@ TEST_F(ProfileCommandsTest, show_and_password_need_an_existing_profile) {
 }
 
 TEST_F(ProfileCommandsTest, wizard_reads_its_answers_from_a_pipe_and_prints_the_start_command) {
-    // Server, TLS, port (refused once, then an empty answer: the TLS port), nick, channel
-    // (kept), account, password, persona's name.
-    const Outcome outcome =
-        Configure("irc.example.net\nyes\nabc\n\nbotty\n\nrobotacc\ns3cret\nAnn\n");
+    // Server, TLS, port (empty: the TLS port), nick, channel (kept), account, password,
+    // persona's name.
+    const Outcome outcome = Configure("irc.example.net\nyes\n\nbotty\n\nrobotacc\ns3cret\nAnn\n");
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(Read("srv", Setting::Server), "irc.example.net");
     EXPECT_EQ(Read("srv", Setting::TLS), "TRUE");
@@ -247,17 +247,14 @@ TEST_F(ProfileCommandsTest, wizard_reads_its_answers_from_a_pipe_and_prints_the_
     EXPECT_EQ(profiles::ReadSecret(folder_.Path(), "srv"), "s3cret");
     EXPECT_NE(outcome.out.find("IRC server [irc.libera.chat]: "), std::string::npos);
     EXPECT_NE(outcome.out.find("Port [6697]: "), std::string::npos);  // TLS offers its port
-    EXPECT_NE(outcome.out.find("IRC/Port: 'abc' is refused; accepted: a whole number from 1 to "
-                               "65535.\n"),
-              std::string::npos);
     EXPECT_EQ(outcome.out.find("s3cret"), std::string::npos);
     const std::string start = "  systemctl --user enable --now parlom4t@srv\n";
     ASSERT_GE(outcome.out.size(), start.size());
     EXPECT_EQ(outcome.out.substr(outcome.out.size() - start.size()), start);
 
-    // Run again, the answers shown are the saved ones; input that ends early keeps the rest,
-    // the password too.
-    const Outcome again = Configure("\nno\n");
+    // Run again, the answers shown are the saved ones; empty answers keep them, the password
+    // too.
+    const Outcome again = Configure("\nno\n\n\n\n\n\n\n");
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_NE(again.out.find("IRC server [irc.example.net]: "), std::string::npos);
     EXPECT_NE(again.out.find("Nick [botty]: "), std::string::npos);
@@ -265,6 +262,79 @@ TEST_F(ProfileCommandsTest, wizard_reads_its_answers_from_a_pipe_and_prints_the_
     EXPECT_EQ(Read("srv", Setting::Port), "6697");
     EXPECT_EQ(Read("srv", Setting::Name), "Ann");
     EXPECT_EQ(profiles::ReadSecret(folder_.Path(), "srv"), "s3cret");
+}
+
+// A script's answers land on the questions they were written for whatever it answered before:
+// the password question is asked without an account too, and input that ends early or an answer
+// that is refused writes nothing.
+TEST_F(ProfileCommandsTest, wizard_asks_every_question_in_one_order_and_refuses_short_input) {
+    struct Case {
+        const char* name;
+        const char* input;
+        int status;
+        const char* err;      // the whole error stream
+        const char* nick;     // written, when the status is 0
+        const char* persona;  // written, when the status is 0
+        const char* password;
+    };
+    const Case cases[] = {
+        {"complete, with an account", "h\nno\n\nbotty\n#c\nacc\npw\nAnn\n", 0, "", "botty", "Ann",
+         "pw"},
+        {"complete, without an account: the password takes an empty line",
+         "h\nno\n\nbotty\n#c\n\n\nAnn\n", 0, "", "botty", "Ann", ""},
+        {"without an account, a line typed for the password is not taken",
+         "h\nno\n\nbotty\n#c\n\nnot-a-password\nAnn\n", 0, "", "botty", "Ann", ""},
+        {"short by one, with an account", "h\nno\n\nbotty\n#c\nacc\npw\n", 2,
+         "parlom4t: configuration not finished: 1 question unanswered; nothing was written.\n", "",
+         "", ""},
+        {"short by one, without an account", "h\nno\n\nbotty\n#c\n\n\n", 2,
+         "parlom4t: configuration not finished: 1 question unanswered; nothing was written.\n", "",
+         "", ""},
+        {"short by the password and the name", "h\nno\n\nbotty\n#c\n\n", 2,
+         "parlom4t: configuration not finished: 2 questions unanswered; nothing was written.\n", "",
+         "", ""},
+        {"no input at all", "", 2,
+         "parlom4t: configuration not finished: 8 questions unanswered; nothing was written.\n", "",
+         "", ""},
+        {"a refused port is not asked again from a pipe", "h\nno\nabc\nbotty\n#c\n\n\nAnn\n", 2,
+         "parlom4t: IRC/Port: 'abc' is refused; accepted: a whole number from 1 to 65535.\n"
+         "Nothing was written.\n",
+         "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = "p" + std::to_string(&c - cases);
+        const Outcome outcome = Configure(c.input, name);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.err, c.err);
+        if (c.status != 0) {
+            EXPECT_FALSE(testsupport::FileExists(File(name + ".ini")));
+            EXPECT_FALSE(testsupport::FileExists(profiles::SecretPath(folder_.Path(), name)));
+            continue;
+        }
+        EXPECT_EQ(Read(name, Setting::Server), "h");
+        EXPECT_EQ(Read(name, Setting::NickName), c.nick);
+        EXPECT_EQ(Read(name, Setting::CommandChannel), "#c");
+        EXPECT_EQ(Read(name, Setting::Name), c.persona);
+        EXPECT_EQ(profiles::ReadSecret(folder_.Path(), name), c.password);
+        EXPECT_NE(outcome.out.find("SASL password ("), std::string::npos);
+    }
+}
+
+TEST_F(ProfileCommandsTest, show_marks_a_stored_value_that_would_be_refused) {
+    ASSERT_EQ(Set({"IRC/Server=irc.example.net"}).status, 0);
+    profiles::Profile(folder_.Path(), "home").Write(Setting::Port, "abc");
+    profiles::Profile(folder_.Path(), "home").Write(Setting::TLS, "yes");
+    const Outcome shown = Show();
+    EXPECT_EQ(shown.status, 0) << shown.err;
+    EXPECT_NE(shown.out.find("\nIRC/Port=abc    # refused: accepted: a whole number from 1 to "
+                             "65535\n"),
+              std::string::npos)
+        << shown.out;
+    EXPECT_NE(shown.out.find("\nIRC/TLS=yes    # refused: accepted: TRUE or FALSE\n"),
+              std::string::npos);
+    EXPECT_NE(shown.out.find("\nIRC/Server=irc.example.net\n"), std::string::npos);
+    EXPECT_EQ(std::count(shown.out.begin(), shown.out.end(), '#'), 2 + 1);  // + the channel's
 }
 
 }  // namespace

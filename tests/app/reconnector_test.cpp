@@ -414,7 +414,8 @@ TEST(Reconnector, a_port_that_is_no_number_is_a_failed_try_like_any_other) {
     rig.clock.Advance(2'000);
     EXPECT_EQ(rig.connections.size(), 1u);
     EXPECT_TRUE(rig.MemoHas(
-        "*** Try 1 to 127.0.0.1 port 66x7 failed: '66x7' is not a valid integer value"));
+        "*** Try 1 to 127.0.0.1 port 66x7 failed: IRC/Port: '66x7' is not a valid integer value "
+        "(accepted: a whole number from 1 to 65535)"));
     EXPECT_TRUE(rig.reconnector.Reconnecting());
 }
 

@@ -100,10 +100,17 @@ TEST(RobotStartUp, raises_the_error_of_a_knowledge_file_after_a_note_naming_the_
         const char* name;
         const char* missing;
         const char* note;
+        std::vector<std::string> notLoaded;
     };
     const Case cases[] = {
-        {"keywords missing", "KeyWords.PM2", "KeyWords.PM2 failed: File not found"},
-        {"reactions missing", "Reactions.PM2", "Reactions.PM2 failed: File not found"},
+        {"keywords missing",
+         "KeyWords.PM2",
+         "KeyWords.PM2 failed: File not found",
+         {"KeyWords.PM2", "Answers.PM2", "Reactions.PM2", "Substitutions.PM2"}},
+        {"reactions missing",
+         "Reactions.PM2",
+         "Reactions.PM2 failed: File not found",
+         {"Reactions.PM2", "Substitutions.PM2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,8 +124,9 @@ TEST(RobotStartUp, raises_the_error_of_a_knowledge_file_after_a_note_naming_the_
             robot.StartUp();
             ADD_FAILURE() << "no error raised";
         } catch (const std::exception& error) {
-            EXPECT_STREQ(error.what(), "File not found");
+            EXPECT_EQ(error.what(), "File not found: " + folder.Path() + c.missing);
         }
+        EXPECT_EQ(state.KnowledgeNotLoaded, c.notLoaded);
         EXPECT_EQ(state.BaseDir, folder.Path());
         EXPECT_EQ(frontEnd.reports,
                   std::vector<std::string>{"note *** Reading the knowledge file " + folder.Path() +
@@ -177,11 +185,11 @@ TEST_F(RobotTest, going_online_clears_the_memo_and_swaps_the_buttons_before_conn
     EXPECT_EQ(server.Lines()[1], "NICK bot7");
 }
 
-TEST_F(RobotTest, going_online_with_an_invalid_port_raises_after_the_buttons_were_swapped) {
+TEST_F(RobotTest, going_online_with_an_invalid_port_raises_and_leaves_the_robot_offline) {
     Write(Setting::Port, "66x7");
     EXPECT_THROW(robot.GoOnline(), std::exception);
-    EXPECT_EQ(frontEnd.reports,
-              (std::vector<std::string>{"clear", "buttons online=off offline=on"}));
+    EXPECT_EQ(frontEnd.reports, (std::vector<std::string>{"clear", "buttons online=off offline=on",
+                                                          "buttons online=on offline=off"}));
     EXPECT_FALSE(robot.IRCClient.IsConnected());
 }
 
@@ -201,7 +209,8 @@ TEST_F(RobotTest, a_refused_connection_is_raised_after_a_note_naming_host_and_po
     EXPECT_EQ(frontEnd.reports, (std::vector<std::string>{"clear", "buttons online=off offline=on",
                                                           "note *** Connecting to 127.0.0.1 port " +
                                                               std::to_string(freePort) +
-                                                              " failed: Connection refused"}));
+                                                              " failed: Connection refused",
+                                                          "buttons online=on offline=off"}));
 }
 
 TEST_F(RobotTest, going_offline_quits_and_gives_the_online_button_back) {
@@ -238,7 +247,7 @@ TEST_F(RobotTest, received_lines_reach_the_memo_and_the_greetings_end_joins_the_
     server.SendLine(":irc.test 376 bot7 :End of MOTD");
     // The client hands received lines to this thread, so the loop is serviced while waiting.
     ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("JOIN #robots") == 1; }));
-    ASSERT_TRUE(ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("bot7 :Welcome"); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("Welcome"); }));
     server.CloseClient();
     EXPECT_TRUE(ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("*** "); }));
 }
@@ -276,6 +285,9 @@ TEST_F(RobotTest, the_greeting_ends_at_376_or_422_and_joins_once_per_connection)
             server.SendLine(line);
         server.SendLine("PING :handled");  // answered after every line before it
         ASSERT_TRUE(ProcessEventsUntil([&] { return ServerLinesEqualTo("PONG :handled") == 1; }));
+        // The PONG goes ahead of the send queue and the JOIN waits in it while the pace holds
+        // it: the PONG's arrival proves the JOIN's only for a join that went out at once.
+        ProcessEventsUntil([&] { return ServerLinesEqualTo("JOIN #robots") >= c.joins; });
         EXPECT_EQ(ServerLinesEqualTo("JOIN #robots"), c.joins);
     }
 }
@@ -316,7 +328,7 @@ TEST_F(RobotTest, close_request_quits_and_waits_until_the_server_closes_without_
     robot.CloseRequest();
     answering.join();
     EXPECT_FALSE(robot.IRCClient.IsConnected());
-    EXPECT_TRUE(frontEnd.HasMemoStartingWith("bot7 :going"));
+    EXPECT_TRUE(frontEnd.HasMemoStartingWith("-irc.test- going"));
 }
 
 TEST_F(RobotTest, close_request_gives_up_on_a_silent_server_after_its_patience) {
@@ -416,13 +428,13 @@ TEST_F(RobotTest, answers_still_typing_are_given_up_once_when_the_connection_end
         ASSERT_TRUE(server.WaitForLines(2));
         server.SendLine(":ann!a@h PRIVMSG bot7 :hello");
         ASSERT_TRUE(
-            ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("bot7 :hello"); }));
+            ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("<ann> hello"); }));
         frontEnd.reports.clear();
 
         c.end();
         ProcessEventsUntil([] { return false; }, std::chrono::milliseconds(100));
         EXPECT_EQ(std::count(frontEnd.reports.begin(), frontEnd.reports.end(),
-                             "memo *** 1 answers not sent"),
+                             "memo *** 1 answer not sent"),
                   1);
         const auto log = testsupport::ReadBytes(app::UserLogPath(state.BaseDir, "ann"));
         EXPECT_EQ(platform::SplitTextLines(log).size(), 1u) << "the answer was logged as said";
@@ -533,7 +545,7 @@ TEST(RobotWrites, a_server_that_takes_no_data_is_given_up_after_30_s_and_reconne
     first->FeedLine(":irc.test NOTICE bot7 :still talking");
     first->FeedLine("PING :irc.test");
     ASSERT_TRUE(ProcessEventsUntil([&] { return first->Unsent().back() == "PONG :irc.test"; }));
-    EXPECT_TRUE(frontEnd.HasMemoStartingWith("bot7 :still talking"));
+    EXPECT_TRUE(frontEnd.HasMemoStartingWith("-irc.test- still talking"));
 
     clock.Advance(19'999);
     EXPECT_TRUE(robot.IRCClient.IsConnected());
@@ -664,7 +676,7 @@ class RobotCommands : public RobotOnManualTime {
         const std::string mark = "mark " + std::to_string(++marks_);
         server.SendLine(":irc.test NOTICE bot7 :" + mark);
         ASSERT_TRUE(
-            ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("bot7 :" + mark); }));
+            ProcessEventsUntil([&] { return frontEnd.HasMemoStartingWith("-irc.test- " + mark); }));
     }
     std::vector<std::string> JoinsSent() const {
         std::vector<std::string> joins;
@@ -691,6 +703,9 @@ TEST_F(RobotCommands, only_senders_in_the_masks_send_the_robot_and_only_into_cha
         ":boss!b@home.example PRIVMSG #robots :!join #1,#2,#3,#4,#5,#6,#7",
         ":boss!b@home.example PRIVMSG #robots :!join #ok",
     });
+    // Handled means written, not yet read by the server: wait for the last join to arrive, and
+    // any join refused before it would have arrived before it.
+    ASSERT_TRUE(server.WaitForReceived("JOIN #ok"));
     EXPECT_EQ(JoinsSent(), (std::vector<std::string>{"JOIN #robots", "JOIN #ok"}));
     for (const char* memo : {
              "*** !join from eve!e@evil.example ignored: not in CommandMasks",

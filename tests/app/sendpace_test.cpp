@@ -44,26 +44,26 @@ TEST_F(SendPaceTest, stored_values_are_used_and_bad_ones_give_way_to_the_default
          "500",
          5,
          500,
-         {"SendBurst 'many' is not a whole number of 0 or more; 5 is used"}},
+         {"IRC/SendBurst: 'many' is not a whole number of 0 or more; 5 is used"}},
         {"a negative interval",
          "2",
          "-100",
          2,
          1000,
-         {"SendInterval '-100' is not a whole number of 0 or more; 1000 is used"}},
+         {"IRC/SendInterval: '-100' is not a whole number of 0 or more; 1000 is used"}},
         {"an empty value",
          "",
          "",
          5,
          1000,
-         {"SendBurst '' is not a whole number of 0 or more; 5 is used",
-          "SendInterval '' is not a whole number of 0 or more; 1000 is used"}},
+         {"IRC/SendBurst: '' is not a whole number of 0 or more; 5 is used",
+          "IRC/SendInterval: '' is not a whole number of 0 or more; 1000 is used"}},
         {"beyond 32 bits",
          "1",
          "4294968296",
          1,
          1000,
-         {"SendInterval '4294968296' is not a whole number of 0 or more; 1000 is used"}},
+         {"IRC/SendInterval: '4294968296' is not a whole number of 0 or more; 1000 is used"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,9 +97,9 @@ TEST_F(SendPaceTest, a_bad_value_is_noted_once_however_often_it_is_read) {
     Read();
     EXPECT_EQ(notes,
               (std::vector<std::string>{
-                  "SendInterval 'fast' is not a whole number of 0 or more; 1000 is used",
-                  "SendInterval 'faster' is not a whole number of 0 or more; 1000 is used",
-                  "SendInterval 'faster' is not a whole number of 0 or more; 1000 is used"}));
+                  "IRC/SendInterval: 'fast' is not a whole number of 0 or more; 1000 is used",
+                  "IRC/SendInterval: 'faster' is not a whole number of 0 or more; 1000 is used",
+                  "IRC/SendInterval: 'faster' is not a whole number of 0 or more; 1000 is used"}));
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -15,6 +18,14 @@
 #include "tests/support/tempfolder.h"
 
 namespace windowtesting {
+
+// The memo's text without the local time in front of each line ("[12:01:07] "), which no test
+// can know beforehand.
+inline QString MemoText(const QPlainTextEdit* memo) {
+    static const QRegularExpression kTime(QStringLiteral("^\\[[^\\]]*\\] "),
+                                          QRegularExpression::MultilineOption);
+    return memo->toPlainText().remove(kTime);
+}
 
 // A fresh folder that is the working directory while the object lives (the program takes its
 // base directory and knowledge files from there).

@@ -90,18 +90,22 @@ TEST(PrepareWorkingFolder, copies_the_defaults_on_the_first_start_and_keeps_late
     EXPECT_EQ(ReadBytes(folder / "Reactions.PM2"), "3 = 3\r\n");  // a missing file comes back
 }
 
-TEST(PrepareWorkingFolder, copies_the_short_forms_only_where_the_defaults_have_them) {
+TEST(PrepareWorkingFolder, copies_the_short_forms_and_examples_only_where_the_defaults_have_them) {
     testsupport::TempFolder root;
     const fs::path share = fs::path(root.Path()) / "share";
     WriteDefaults(share);
     const fs::path older = fs::path(root.Path()) / "older";
     app::PrepareWorkingFolder(older, share);
     EXPECT_FALSE(fs::exists(older / "Substitutions.PM2"));
+    EXPECT_FALSE(fs::exists(older / "Examples.PM2"));
 
     WriteBytes(share / "Substitutions.PM2", "u = you\r\n");
+    WriteBytes(share / "Examples.PM2", "3 hello\r\n");
     const fs::path folder = fs::path(root.Path()) / "data/parlom4t";
     app::PrepareWorkingFolder(folder, share);
     EXPECT_EQ(ReadBytes(folder / "Substitutions.PM2"), "u = you\r\n");
+    // The checker's --examples reads them beside the knowledge base.
+    EXPECT_EQ(ReadBytes(folder / "Examples.PM2"), "3 hello\r\n");
 }
 
 }  // namespace

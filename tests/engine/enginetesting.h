@@ -1,15 +1,19 @@
-// A helper for the reply-engine tests: a random source whose draws the test fixes.
+// Helpers for the reply-engine tests: a random source whose draws the test fixes, a persona whose
+// settings it gives, and a small dictionary of the words it lists.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "engine/persona.h"
+#include "engine/worddictionary.h"
 #include "platform/randomsource.h"
 
 namespace enginetesting {
@@ -52,10 +56,37 @@ class FixedPersona : public engine::Persona {
         return repairTypos;
     }
 
+    std::string Dictionaries() const override { return dictionaries; }
+
     std::map<engine::PersonaFact, std::string> facts;
     bool specificPatternsWin = true;
     bool repairTypos = true;
     mutable int repairTyposAsked = 0;
+    std::string dictionaries = "en_US,de_DE";
+};
+
+// A dictionary of the words the test lists, opened under any names (or, when it does not load,
+// under none). Records what it was asked.
+class ListedWords : public engine::DictionaryShelf, public engine::WordDictionary {
+  public:
+    explicit ListedWords(std::set<std::string> words = {}, bool loads = true)
+        : words_(std::move(words)), loads_(loads) {}
+
+    const engine::WordDictionary* Open(std::string_view names) override {
+        opened.emplace_back(names);
+        return loads_ ? this : nullptr;
+    }
+    bool Accepts(std::string_view word) const override {
+        asked.emplace_back(word);
+        return words_.contains(std::string(word));
+    }
+
+    std::vector<std::string> opened;         // the names of every Open
+    mutable std::vector<std::string> asked;  // every word asked about
+
+  private:
+    std::set<std::string> words_;
+    bool loads_;
 };
 
 }  // namespace enginetesting

@@ -1,15 +1,21 @@
 // Reading a message before matching: short forms replaced, stretched words shortened and typos
-// mended, each only where the rules allow, and the substitutions file loaded beside the others.
+// mended, each only where the rules allow and never for a word the dictionary accepts, and the
+// substitutions file loaded beside the others.
 #include "engine/messagereading.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <deque>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/knowledgebase.h"
 #include "engine/replyselection.h"
 #include "tests/engine/enginetesting.h"
+#include "tests/support/scriptedfiles.h"
 #include "tests/support/tempfolder.h"
 
 namespace engine {
@@ -34,6 +40,14 @@ KnowledgeBase BaseWith(const std::vector<const char*>& patterns, const std::vect
         knowledge.AddKeyword(1, pattern);
     for (const Rule& rule : rules)
         knowledge.AddSubstitution(rule.shortForm, rule.replacement);
+    return knowledge;
+}
+
+// The same with a dictionary of the words given.
+KnowledgeBase BaseWith(const std::vector<const char*>& patterns, const std::vector<Rule>& rules,
+                       std::set<std::string> dictionary) {
+    KnowledgeBase knowledge = BaseWith(patterns, rules);
+    knowledge.UseDictionaries(std::make_shared<enginetesting::ListedWords>(std::move(dictionary)));
     return knowledge;
 }
 
@@ -127,10 +141,38 @@ TEST(Substitutions, load_from_the_file_beside_the_knowledge_files_when_it_exists
     }
 }
 
+// Through the file seam, since the superuser is never refused a read: a file that is there but
+// cannot be read raises its error and is not taken for a missing one.
+TEST(Substitutions, a_file_that_is_there_but_cannot_be_read_raises_its_error) {
+    struct Case {
+        const char* name;
+        std::deque<int> openErrors, readErrors;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the open refused", {EACCES}, {}, "Access denied"},
+        {"a read that fails", {}, {EIO}, "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempFolder folder;
+        testsupport::WriteBytes(folder / "Substitutions.PM2", "u = you\r\n");
+        testsupport::ScriptedFiles files;
+        files.openErrors = c.openErrors;
+        files.readErrors = c.readErrors;
+        engine::Substitutions substitutions;
+        EXPECT_ERROR_MSG(
+            engine::LoadSubstitutions(substitutions, folder / "Substitutions.PM2", files.Calls()),
+            c.error);
+        EXPECT_TRUE(files.AllUsed());
+        EXPECT_TRUE(substitutions.Empty());
+    }
+}
+
 TEST(WordRepair, shortens_stretched_words_that_no_pattern_knows) {
     const KnowledgeBase knowledge =
-        BaseWith({"hi", "hey", "so*cool", "soo", "good", "bye", "sch\xF6n", "1000", "zzz"},
-                 {{"thx", "thanks"}});
+        BaseWith({"hi", "hey", "so*cool", "soo", "good", "bye", "sch\xF6n", "1000", "zzz", "hello"},
+                 {{"thx", "thanks"}}, {"schifffahrt"});
     struct Case {
         const char* name;
         const char* message;
@@ -144,7 +186,9 @@ TEST(WordRepair, shortens_stretched_words_that_no_pattern_knows) {
         {"every run", "byyyyeeee", "bye"},
         {"a known word stays", "zzz good", "zzz good"},
         {"runs of three and four", "goood gooood", "good good"},
-        {"a run of two stays", "hii", "hii"},
+        {"a run of two inside stays", "hiio", "hiio"},
+        {"the double of the word stays", "hellooo", "hello"},
+        {"a dictionary word stays", "schifffahrt", "schifffahrt"},
         {"no pattern word either way", "hmmmm", "hmmmm"},
         {"digits are not stretched", "10000", "10000"},
         {"nor mended", "100000 1000x", "100000 1000x"},
@@ -164,7 +208,7 @@ TEST(WordRepair, mends_a_typo_one_edit_from_exactly_one_pattern_word) {
     const KnowledgeBase knowledge =
         BaseWith({"weather", "where*from", "favourite*music", "thanks", "sport", "sports",
                   "gr\xFC\xDF\x65", "light", "night", "hello"},
-                 rules);
+                 rules, {});
     struct Case {
         const char* name;
         const char* message;
@@ -190,13 +234,13 @@ TEST(WordRepair, mends_a_typo_one_edit_from_exactly_one_pattern_word) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ReadAs(knowledge, c.message), c.readAs);
-        EXPECT_EQ(ReadAs(knowledge, c.message, false), ReadAs(BaseWith({}, rules), c.message))
+        EXPECT_EQ(ReadAs(knowledge, c.message, false), ReadAs(BaseWith({}, rules, {}), c.message))
             << "with typo repair off only substitutions change words";
     }
 }
 
 TEST(WordRepair, asks_for_the_setting_only_when_a_typo_would_be_mended) {
-    KnowledgeBase knowledge = BaseWith({"weather"}, {});
+    KnowledgeBase knowledge = BaseWith({"weather"}, {}, {});
     knowledge.AddKeyword(2, "nice");
     knowledge.AddAnswer(1, "what?");
     knowledge.AddAnswer(3, "weather!");
@@ -220,6 +264,94 @@ TEST(WordRepair, asks_for_the_setting_only_when_a_typo_would_be_mended) {
     EXPECT_TRUE(engine::DrawReply("wether", context).matched);
     EXPECT_EQ(trace.candidates, std::vector<int>{1});
     EXPECT_EQ(trace.reading.changes, (std::vector<ReadChange>{{"wether", "weather", {}}}));
+}
+
+// The dictionary has the last word: what it accepts was meant as typed, whichever pattern word is
+// one edit away; only words it does not know are mended.
+TEST(WordRepair, never_reads_a_word_the_dictionary_accepts_as_another) {
+    const KnowledgeBase knowledge = BaseWith(
+        {"tired", "cold", "there", "cooking", "eating", "kids", "shopping", "danke", "weather",
+         "hi", "yes", "fre", "sch\xF6n", "sport", "sports", "gr\xFC\xDF\x65", "hello"},
+        {{"thx", "thanks"}},
+        {"have", "you", "tried", "could", "three", "looking", "dating", "kinds", "hopping", "dance",
+         "free", "schon", "wether", "gr\xFC\xDF\x65n", "they're", "nice"});
+    struct Case {
+        const char* name;
+        const char* message;
+        const char* readAs;
+    };
+    const Case cases[] = {
+        {"words of the dictionary stay", "have you tried origami", "have you tried origami"},
+        {"common words next to pattern words", "could three looking dating kinds hopping dance",
+         "could three looking dating kinds hopping dance"},
+        {"a word one edit from a pattern word", "nice wether", "nice wether"},
+        {"a typo no dictionary knows", "nice weahter", "nice weather"},
+        {"capitals", "Tried WEAHTER", "tried weather"},
+        {"a contraction without its apostrophe", "theyre", "theyre"},
+        {"two candidates mend nothing", "sporta", "sporta"},
+        {"a digit in the word", "weath3r weather2 hii2", "weath3r weather2 hii2"},
+        {"umlauts in the dictionary", "schon gr\xFC\xDF\x65n", "schon gr\xFC\xDF\x65n"},
+        {"umlauts of a typo",
+         "sch\xF6m gr\xFC\xDF"
+         "ee",
+         "sch\xF6n gr\xFC\xDF\x65"},
+        {"a double at the end", "hii yess", "hi yes"},
+        {"a double at the end of a short form", "thxx", "thanks"},
+        {"a dictionary word with a double at the end", "free", "free"},
+        {"a double at the end of a word no pattern holds", "helloo hmm", "hello hmm"},
+        {"a stretch", "hiiii", "hi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadAs(knowledge, c.message), c.readAs);
+    }
+}
+
+// Without a dictionary nothing tells a typo from a word the patterns do not use: typos and end
+// doubles stay, and everything else reads as before.
+TEST(WordRepair, without_a_dictionary_mends_no_typo) {
+    const std::vector<const char*> patterns = {"weather", "hi", "yes", "how*are*you"};
+    const std::vector<Rule> rules = {{"u", "you"}, {"r", "are"}};
+    KnowledgeBase none = BaseWith(patterns, rules);
+    KnowledgeBase notLoaded = BaseWith(patterns, rules);
+    notLoaded.UseDictionaries(std::make_shared<enginetesting::ListedWords>(
+        std::set<std::string>{"yess"}, /*loads=*/false));
+    for (const KnowledgeBase* knowledge : {&none, &notLoaded}) {
+        EXPECT_EQ(ReadAs(*knowledge, "nice weahter"), "nice weahter");
+        EXPECT_EQ(ReadAs(*knowledge, "hii yess"), "hii yess");
+        EXPECT_EQ(ReadAs(*knowledge, "hiiii how r u"), "hi how are you");
+    }
+}
+
+TEST(WordRepair, asks_the_dictionary_only_about_words_that_would_change) {
+    KnowledgeBase knowledge = BaseWith({"weather", "hi"}, {{"u", "you"}});
+    const auto words = std::make_shared<enginetesting::ListedWords>();
+    knowledge.UseDictionaries(words);
+    knowledge.AddAnswer(1, "what?");
+    knowledge.AddAnswer(3, "weather!");
+    knowledge.SetReaction(1, "3");
+
+    EXPECT_EQ(ReadAs(knowledge, "hi u, nice weather and many other words"),
+              "hi you nice weather and many other words");
+    EXPECT_TRUE(words->opened.empty());
+    EXPECT_TRUE(words->asked.empty());
+
+    EXPECT_EQ(ReadAs(knowledge, "weahter hii"), "weather hi");
+    EXPECT_EQ(words->opened, std::vector<std::string>{"en_US,de_DE"}) << "once per message";
+    EXPECT_EQ(words->asked, (std::vector<std::string>{"weahter", "hii"}));
+
+    // Reply selection opens the persona's dictionaries, and only when a word would change.
+    words->opened.clear();
+    enginetesting::FixedPersona persona;
+    persona.dictionaries = "en_GB";
+    platform::ClockRandom random;
+    engine::UsedFlags flags;
+    engine::ReplyContext context{knowledge, flags, persona, random};
+    EXPECT_TRUE(engine::DrawReply("weather", context).matched);
+    EXPECT_TRUE(words->opened.empty());
+    flags.Clear();
+    EXPECT_TRUE(engine::DrawReply("weahter", context).matched);
+    EXPECT_EQ(words->opened, std::vector<std::string>{"en_GB"});
 }
 
 }  // namespace

@@ -4,17 +4,22 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "engine/captures.h"
 #include "engine/delimitedlist.h"
 #include "engine/knowledgebase.h"
 #include "engine/knowledgeline.h"
 #include "engine/matcher.h"
 #include "engine/placeholders.h"
+#include "engine/reactionconditions.h"
 #include "engine/replyselection.h"
+#include "engine/userplaceholders.h"
 #include "platform/textfile.h"
 #include "platform/wholenumber.h"
+#include "spelling/hunspelldictionaries.h"
 #include "tests/engine/enginetesting.h"
 #include "tests/support/tempfolder.h"
 
@@ -37,6 +42,7 @@ class ShippedData : public ::testing::Test {
     static void SetUpTestSuite() {
         knowledge_ = new KnowledgeBase();
         try {
+            knowledge_->UseDictionaries(std::make_shared<spelling::HunspellShelf>());
             engine::LoadKnowledgeBase(*knowledge_, DataFolder());
         } catch (const std::exception& error) {
             loadError_ = new std::string(error.what());
@@ -57,7 +63,9 @@ class ShippedData : public ::testing::Test {
     static std::vector<std::vector<int>> Alternatives(const std::string& reaction) {
         std::vector<std::vector<int>> result;
         for (int a = 1; a <= engine::CountItems(reaction, ';'); ++a) {
-            const std::string alternative = engine::GetItem(reaction, a, ';');
+            // A condition on the user's facts ("31?name") says when, not which lists.
+            const std::string alternative(
+                engine::WithoutConditions(engine::GetItem(reaction, a, ';')));
             std::vector<int> parts;
             for (int p = 1; p <= engine::CountItems(alternative, '+'); ++p)
                 parts.push_back(
@@ -121,8 +129,10 @@ TEST_F(ShippedData, answers_every_topic_from_lists_that_have_answers) {
 
 TEST_F(ShippedData, has_patterns_whose_words_a_message_can_hold) {
     for (int g = 1; g <= kTableSize; ++g) {
-        for (const std::string& pattern : Knowledge().Keywords(g)) {
-            SCOPED_TRACE(pattern);
+        for (const std::string& written : Knowledge().Keywords(g)) {
+            SCOPED_TRACE(written);
+            // A capture is matched apart from the words (see AsMessage).
+            const std::string pattern = engine::SplitCapture(written).words;
             std::string message = pattern;
             for (char& c : message)
                 if (c == '*')
@@ -224,7 +234,8 @@ TEST_F(ShippedData, reads_everyday_typing_as_the_words_it_stands_for) {
         {"hiii", "hi"},
         {"thx", "thanks"},
         {"where u from", "where are you from"},
-        {"nice wether", "nice weather"},
+        {"nice weahter", "nice weather"},
+        {"yess", "yes"},
         {"heyyy", "hey"},
         {"wie alt biste", "wie alt bist du"},
         {"gn8", "good night"},
@@ -259,8 +270,12 @@ TEST_F(ShippedData, has_three_examples_for_every_topic_written_as_users_type) {
         for (int k = 1; k <= engine::CountItems(entry->listText, ';'); ++k) {
             const std::string example = engine::GetItem(entry->listText, k, ';');
             EXPECT_FALSE(example.empty());
-            EXPECT_EQ(engine::LowerAscii(example), example);
-            EXPECT_EQ(example.find('\''), std::string::npos);
+            // An example that proves a capture ("my name is Sam => name=Sam") keeps its capitals
+            // and apostrophes: a capture takes the message as typed.
+            if (example.find(" => ") == std::string::npos) {
+                EXPECT_EQ(engine::LowerAscii(example), example);
+                EXPECT_EQ(example.find('\''), std::string::npos);
+            }
             ++examples[topic];
         }
     }
@@ -286,14 +301,24 @@ TEST_F(ShippedData, replies_to_every_pattern_without_error_or_unfilled_placehold
         engine::UsedFlags flags;
         for (int g = 1; g <= kTableSize; ++g) {
             for (const std::string& pattern : Knowledge().Keywords(g)) {
-                std::string message = pattern;
+                // A capture is given something to take.
+                const engine::SplitPattern split = engine::SplitCapture(pattern);
+                std::string message = split.words;
                 for (char& c : message)
                     if (c == '*')
                         c = ' ';
+                if (split.capture)
+                    message += split.capture->number ? " 19" : " Sam";
                 SCOPED_TRACE(message);
-                engine::ReplyContext context{Knowledge(), flags, persona, random};
-                const std::string answer =
-                    engine::FillPlaceholders(engine::DrawReply(message, context).answer, persona);
+                // Half the rounds with a user who told nothing.
+                engine::UserFacts facts;
+                if (round % 2 == 1)
+                    for (const char* fact : {"name", "age", "home", "hobby"})
+                        facts.Set(fact, "x");
+                engine::ReplyContext context{Knowledge(), flags, persona, random, nullptr, &facts};
+                const std::string answer = engine::FillUserPlaceholders(
+                    engine::FillPlaceholders(engine::DrawReply(message, context).answer, persona),
+                    "ann", facts);
                 EXPECT_FALSE(answer.empty());
                 EXPECT_EQ(answer.find('['), std::string::npos) << answer;
             }

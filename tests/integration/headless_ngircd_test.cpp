@@ -139,7 +139,8 @@ TEST(Headless, a_start_up_error_is_written_to_the_error_stream_and_ends_with_sta
     const Case cases[] = {
         {"missing knowledge base", false,
          "*** Reading the knowledge file " + withoutKnowledge.Path() +
-             "KeyWords.PM2 failed: File not found\nFile not found.\n"},
+             "KeyWords.PM2 failed: File not found\nFile not found: " + withoutKnowledge.Path() +
+             "KeyWords.PM2.\n"},
         {"nobody listening", true,
          "*** Connecting to 127.0.0.1 port " + std::to_string(freePort) +
              " failed: Connection refused\nConnection refused.\n"},
@@ -188,8 +189,6 @@ TEST(Headless, goes_online_joins_answers_logs_and_a_termination_signal_quits_wit
         ASSERT_TRUE(answer.has_value()) << robot.Err();
         EXPECT_EQ(*TextOf(*answer, "PRIVMSG", "watcher"), "Hi there!");
 
-        // The memo lines, each behind the local time.
-        EXPECT_TRUE(HasLineMatching(robot.Out(), R"(\[[^\]]+\] Parlomat :hello)")) << robot.Out();
         const auto log = ReadLines(app::UserLogPath(folder.Path(), "watcher"));
         ASSERT_EQ(log.size(), 2u);
         EXPECT_EQ(WithoutTime(log[0]), "<watcher> hello");
@@ -202,6 +201,16 @@ TEST(Headless, goes_online_joins_answers_logs_and_a_termination_signal_quits_wit
         EXPECT_TRUE(quit.has_value());
         EXPECT_EQ(robot.WaitForExit(10s), std::optional<int>(0)) << robot.Err();
         EXPECT_EQ(robot.Err(), "");
+        // Once it ended, every memo line is out: in words, each behind the local time: the message,
+        // the answer waiting and the answer sent, the robot's join, the server's welcome as its
+        // text.
+        for (const char* line :
+             {R"(\[[^\]]+\] <watcher> hello)",
+              R"(\[[^\]]+\] watcher: answer waiting \([0-9]+\.[0-9] s\))",
+              R"(\[[^\]]+\] -> watcher: Hi there!)", R"(\[[^\]]+\] Parlomat joined #.*)",
+              R"(\[[^\]]+\] Welcome to the Internet Relay Network Parlomat.*)"}) {
+            EXPECT_TRUE(HasLineMatching(robot.Out(), line)) << line << "\n" << robot.Out();
+        }
     }
 }
 

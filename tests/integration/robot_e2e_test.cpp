@@ -89,7 +89,7 @@ TEST(RobotEndToEnd, private_hello_is_remembered_logged_mirrored_and_answered_aft
     EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
     EXPECT_EQ(WithoutTime(log[1]), "<Parlomat> Hi there!");
     const auto memo = rig.MemoLines();
-    EXPECT_EQ(std::count(memo.begin(), memo.end(), "Parlomat :hello"), 1);
+    EXPECT_EQ(std::count(memo.begin(), memo.end(), "<ann> hello"), 1);
 }
 
 TEST(RobotEndToEnd, unknown_messages_fall_back_and_are_logged_unless_switched_off) {
@@ -222,8 +222,9 @@ TEST(RobotEndToEnd, a_bad_char_time_costs_one_answer_only) {
     ann->SendLine(std::string("PRIVMSG ") + kRobotNick + " :hello");
     ASSERT_TRUE(rig.PumpUntil([&] {
         const auto memo = rig.MemoLines();
-        return std::find(memo.begin(), memo.end(), "*** 'abc' is not a valid integer value") !=
-               memo.end();
+        return std::find(memo.begin(), memo.end(),
+                         "*** Misc/CharTime: 'abc' is not a valid integer value (accepted: a "
+                         "whole number of 0 or more)") != memo.end();
     }));
     rig.Set(Setting::CharTime, "0");
     ann->SendLine(std::string("PRIVMSG ") + kRobotNick + " :how old are you");
@@ -264,8 +265,8 @@ TEST(RobotEndToEnd, server_going_away_during_the_typing_delay_is_survived) {
     EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
     EXPECT_EQ(ReadBytes(rig.UserFile("ann", "memory.PM2")), MemoryWithFlags({3}));
     const auto memo = rig.MemoLines();
-    EXPECT_EQ(std::count(memo.begin(), memo.end(), "Parlomat :hello"), 1);
-    EXPECT_EQ(std::count(memo.begin(), memo.end(), "*** 1 answers not sent"), 1);
+    EXPECT_EQ(std::count(memo.begin(), memo.end(), "<ann> hello"), 1);
+    EXPECT_EQ(std::count(memo.begin(), memo.end(), "*** 1 answer not sent"), 1);
     EXPECT_TRUE(std::any_of(memo.begin(), memo.end(), [](const std::string& l) {
         return l.rfind("*** Connection Closed Gracefully.", 0) == 0;
     })) << "the end of the connection is not shown";
@@ -299,21 +300,36 @@ TEST(RobotEndToEnd, closing_the_window_during_the_typing_delay_gives_up_the_answ
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(WithoutTime(log[0]), "<ann> hello");
     const auto memo = rig.MemoLines();
-    EXPECT_EQ(std::count(memo.begin(), memo.end(), "*** 1 answers not sent"), 1);
+    EXPECT_EQ(std::count(memo.begin(), memo.end(), "*** 1 answer not sent"), 1);
 }
 
-TEST(RobotEndToEnd, debug_mode_logs_the_content_of_every_received_line_in_order) {
-    RobotRig rig({{Setting::DebugMode, "TRUE"}});
+TEST(RobotEndToEnd, debug_mode_logs_every_received_line_with_its_sender_in_order) {
+    RobotRig rig({{Setting::DebugMode, "TRUE"}, {Setting::ShowRawLines, "TRUE"}});
     REQUIRE_RIG(rig);
     auto ann = rig.Connect("ann");
+    ann->SendLine(std::string("NOTICE ") + kRobotNick + " :ring\x07");
     ann->SendLine(std::string("PRIVMSG ") + kRobotNick + " :hello");
     EXPECT_EQ(rig.AwaitFromRobot(*ann, "PRIVMSG", "ann"), "Hi there!");
     ASSERT_TRUE(rig.Settle(*ann));
 
-    // Everything the memo shows went to the debug log first, in the same order.
-    const auto debug = ReadLines(rig.BaseDir() + "Debug.log");
-    const auto memo = rig.MemoLines();
+    // Every raw line the memo shows went to the debug log first, in the same order, behind the
+    // time; the sender is named and control bytes are shown as in the memo.
+    std::vector<std::string> debug;
+    for (const std::string& line : ReadLines(rig.BaseDir() + "Debug.log"))
+        debug.push_back("< " + WithoutTime(line));
+    std::vector<std::string> raw;
+    for (const std::string& line : rig.MemoLines()) {
+        if (line.rfind("< ", 0) == 0)
+            raw.push_back(line);
+    }
     ASSERT_FALSE(debug.empty());
-    EXPECT_EQ(debug, memo);
-    EXPECT_EQ(std::count(debug.begin(), debug.end(), std::string(kRobotNick) + " :hello"), 1);
+    EXPECT_EQ(debug, raw);
+    const auto sent = [&](const std::string& command, const std::string& text) {
+        return std::find_if(debug.begin(), debug.end(), [&](const std::string& line) {
+            return line.rfind("< :ann!", 0) == 0 &&
+                   line.find(" " + command + " " + kRobotNick + " :" + text) != std::string::npos;
+        });
+    };
+    EXPECT_NE(sent("PRIVMSG", "hello"), debug.end());
+    EXPECT_NE(sent("NOTICE", "ring\\x07"), debug.end());
 }

@@ -4,13 +4,23 @@
 // throughput and latency figures are printed for information; only generous bounds are checked.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
+#include "app/robot.h"
+#include "app/userfiles.h"
+#include "profiles/profilefile.h"
+#include "tests/app/windowtesting.h"
 #include "tests/integration/robotrig.h"
+#include "tests/support/ngircd.h"
 
 using namespace robottest;
 
@@ -91,8 +101,81 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[index];
 }
 
+// The same robot without a window, as a service runs it: nothing follows the conversations, the
+// memo lines go nowhere. Its figures are what the window's are measured against.
+class HeadlessRig {
+  public:
+    HeadlessRig() {
+        testsupport::NgircdOptions options;
+        options.motd = true;
+        server_ = std::make_unique<testsupport::NgircdServer>(options);
+        if (!server_->Started()) {
+            failure_ = "ngircd: " + server_->Error();
+            return;
+        }
+        folder_.WriteFile("KeyWords.PM2", kKeyWords);
+        folder_.WriteFile("Answers.PM2", kAnswers);
+        folder_.WriteFile("Reactions.PM2", kReactions);
+        robot_.StartUp();
+        state_.CurrentProfile = "bot";
+        std::filesystem::create_directory(folder_ / "PROFILES");
+        profiles::Profile profile(state_.BaseDir, "bot");
+        profile.Write(profiles::Setting::Server, "127.0.0.1");
+        profile.Write(profiles::Setting::Port, std::to_string(Port()));
+        profile.Write(profiles::Setting::NickName, kRobotNick);
+        profile.Write(profiles::Setting::CommandChannel, kCommandChannel);
+        profile.Write(profiles::Setting::CharTime, "0");
+        profile.Write(profiles::Setting::SendInterval, "0");
+        profile.Write(profiles::Setting::FloodMessages, "0");
+        try {
+            robot_.GoOnline();
+        } catch (const std::exception& error) {
+            failure_ = std::string("going online failed: ") + error.what();
+            return;
+        }
+        if (!PumpUntil([this] { return robot_.IRCClient.Channels.Find(kCommandChannel); }, 15s))
+            failure_ = "the robot did not join its command channel";
+    }
+    ~HeadlessRig() { robot_.CloseRequest(); }
+
+    bool Ready() const { return failure_.empty(); }
+    const std::string& Failure() const { return failure_; }
+    int Port() const { return server_->Port(); }
+    bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+        QTimer wake;
+        wake.start(2);
+        const auto end = Clock::now() + timeout;
+        while (!done()) {
+            if (Clock::now() >= end)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        }
+        return true;
+    }
+    std::string UserFile(const std::string& nick, const std::string& name) const {
+        return app::UserDir(state_.BaseDir, nick) + "/" + name;
+    }
+
+  private:
+    class QuietFrontEnd : public app::RobotFrontEnd {
+      public:
+        void AppendMemoLine(const std::string&) override {}
+        void ClearMemo() override {}
+        void EnableConnectionButtons(bool, bool) override {}
+        void ShowErrorNote(const std::string&) override {}
+    };
+
+    windowtesting::WorkFolder folder_;
+    std::unique_ptr<testsupport::NgircdServer> server_;
+    app::AppState state_;
+    QuietFrontEnd frontEnd_;
+    app::Robot robot_{state_, frontEnd_};
+    std::string failure_;
+};
+
 // One round of all users at once; returns the runs.
-std::vector<UserRun> RunRound(RobotRig& rig, int round, double& seconds) {
+template <class Rig>
+std::vector<UserRun> RunRound(Rig& rig, int round, double& seconds) {
     std::vector<UserRun> runs(kUsers);
     for (int u = 0; u < kUsers; ++u) {
         char nick[16];
@@ -118,12 +201,9 @@ std::vector<UserRun> RunRound(RobotRig& rig, int round, double& seconds) {
     return runs;
 }
 
-}  // namespace
-
-TEST(RobotLoad, twenty_users_get_one_answer_per_message_with_files_whole_and_memory_flat) {
-    RobotRig rig;
-    ASSERT_TRUE(rig.Ready()) << rig.Failure();
-
+// Twenty users talk to the robot at once for two rounds; prints the figures under the name.
+template <class Rig>
+void LoadRounds(Rig& rig, const char* name) {
     const long rssStart = ResidentKb();
     std::vector<double> latencies;
     std::vector<long> rssAfterRound;
@@ -159,27 +239,42 @@ TEST(RobotLoad, twenty_users_get_one_answer_per_message_with_files_whole_and_mem
         }
 
         const int messages = kUsers * kMessagesPerUser;
-        std::printf("[ load     ] round %d: %d messages from %d users in %.2f s: %.0f messages/s\n",
-                    round, messages, kUsers, seconds, messages / seconds);
+        std::printf(
+            "[ load     ] %s round %d: %d messages from %d users in %.2f s: %.0f messages/s\n",
+            name, round, messages, kUsers, seconds, messages / seconds);
     }
     std::printf(
-        "[ load     ] reply latency over %zu messages: median %.2f ms, 99th percentile "
+        "[ load     ] %s reply latency over %zu messages: median %.2f ms, 99th percentile "
         "%.2f ms, max %.2f ms\n",
-        latencies.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.99),
+        name, latencies.size(), Percentile(latencies, 0.5), Percentile(latencies, 0.99),
         Percentile(latencies, 1.0));
     std::printf(
-        "[ load     ] resident memory: %ld kB at start, %ld kB after round 1, %ld kB after "
+        "[ load     ] %s resident memory: %ld kB at start, %ld kB after round 1, %ld kB after "
         "round 2\n",
-        rssStart, rssAfterRound[0], rssAfterRound[1]);
+        name, rssStart, rssAfterRound[0], rssAfterRound[1]);
 
 #if defined(__SANITIZE_ADDRESS__)
     // The address checker keeps freed memory in quarantine, so resident memory grows with the
     // work done and says nothing about leaks. The leak checker runs on this program in that
     // build, skipping only the caches the toolkit keeps until exit (tests/lsan-gui.supp).
-    std::printf("[ load     ] memory bound not checked under the address checker\n");
+    std::printf("[ load     ] %s memory bound not checked under the address checker\n", name);
 #else
     // Generous: a leak per message would show as megabytes over 500 messages.
     EXPECT_LT(rssAfterRound[1] - rssAfterRound[0], 32 * 1024);
     EXPECT_LT(rssAfterRound[0] - rssStart, 64 * 1024);
 #endif
+}
+
+}  // namespace
+
+TEST(RobotLoad, twenty_users_get_one_answer_per_message_with_files_whole_and_memory_flat) {
+    RobotRig rig;
+    ASSERT_TRUE(rig.Ready()) << rig.Failure();
+    LoadRounds(rig, "window");
+}
+
+TEST(RobotLoad, the_same_without_a_window) {
+    HeadlessRig rig;
+    ASSERT_TRUE(rig.Ready()) << rig.Failure();
+    LoadRounds(rig, "headless");
 }

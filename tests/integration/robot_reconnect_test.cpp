@@ -60,7 +60,7 @@ TEST(RobotReconnect, comes_back_after_a_server_restart_into_its_channels_and_ans
 
     rig.StopServer();
     ASSERT_TRUE(rig.PumpUntil([&] { return rig.Form().Core().Reconnecting(); }));
-    EXPECT_TRUE(MemoHasLineStartingWith(rig, "*** 1 answers not sent"));
+    EXPECT_TRUE(MemoHasLineStartingWith(rig, "*** 1 answer not sent"));
     EXPECT_FALSE(rig.Form().OnlineButton()->isEnabled());
     EXPECT_TRUE(rig.Form().OfflineButton()->isEnabled());
     EXPECT_EQ(StatusText(rig).rfind("Reconnecting in ", 0), 0u) << StatusText(rig);

@@ -125,7 +125,7 @@ void RobotRig::Set(Setting setting, const std::string& value) {
 
 std::vector<std::string> RobotRig::MemoLines() const {
     std::vector<std::string> lines;
-    const QString text = form_->StatusMemo()->toPlainText();
+    const QString text = windowtesting::MemoText(form_->StatusMemo());
     if (text.isEmpty()) {
         return lines;
     }
@@ -202,10 +202,14 @@ std::optional<std::string> RobotRig::AwaitFromRobot(testsupport::IrcPeer& peer,
 bool RobotRig::Settle(testsupport::IrcPeer& peer) {
     const std::string marker = "settle " + std::to_string(++settleCount_);
     peer.SendLine(std::string("NOTICE ") + kRobotNick + " :" + marker);
-    const std::string memoLine = std::string(kRobotNick) + " :" + marker;
+    // The notice in the memo's words: "-NICK- marker".
+    const std::string tail = "- " + marker;
     return PumpUntil([&] {
         const auto memo = MemoLines();
-        return std::find(memo.begin(), memo.end(), memoLine) != memo.end();
+        return std::any_of(memo.begin(), memo.end(), [&](const std::string& line) {
+            return line.size() > tail.size() && line.front() == '-' &&
+                   line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+        });
     });
 }
 

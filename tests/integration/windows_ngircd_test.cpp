@@ -120,7 +120,7 @@ TEST(WindowsOnServer, online_joins_the_command_channel_after_the_greeting_and_of
     // The server closes the connection in answer; the operator sees that the reader ended.
     EXPECT_TRUE(ProcessEventsUntil([&] {
         return !rig.Main().IRCClient.IsConnected() &&
-               rig.Main().StatusMemo()->toPlainText().contains(QStringLiteral("\n*** "));
+               windowtesting::MemoText(rig.Main().StatusMemo()).contains(QStringLiteral("\n*** "));
     }));
     EXPECT_TRUE(rig.Main().OnlineButton()->isEnabled());
     EXPECT_FALSE(rig.Main().OfflineButton()->isEnabled());
@@ -167,7 +167,8 @@ TEST(WindowsOnServer, closing_while_online_quits_and_waits_for_the_server) {
     // seconds, and a forced close would not report the end of the reader.
     rig.Main().SetTickSource([] { return platform::SystemTickCount() / 10; });
     rig.Main().close();
-    EXPECT_TRUE(rig.Main().StatusMemo()->toPlainText().contains(QStringLiteral("\n*** ")));
+    EXPECT_TRUE(
+        windowtesting::MemoText(rig.Main().StatusMemo()).contains(QStringLiteral("\n*** ")));
     EXPECT_FALSE(rig.Main().isVisible());
     EXPECT_FALSE(rig.Main().IRCClient.IsConnected());
     const auto quit = watcher->WaitForLine([](const std::string& l) {

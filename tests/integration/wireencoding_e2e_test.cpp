@@ -61,9 +61,12 @@ TEST(WireEncodingEndToEnd,
               (std::vector<std::string>{"<ann> " + kGreeting1252,
                                         std::string("<") + kRobotNick + "> " + kAnswer1252}));
     const auto debug = ReadLines(rig.BaseDir() + "Debug.log");
-    EXPECT_NE(std::find(debug.begin(), debug.end(), std::string(kRobotNick) + " :" + kGreeting1252),
-              debug.end());
-    EXPECT_TRUE(MemoHas(rig, std::string(kRobotNick) + " :" + kGreeting1252));
+    const std::string received = std::string(" PRIVMSG ") + kRobotNick + " :" + kGreeting1252;
+    EXPECT_TRUE(std::any_of(debug.begin(), debug.end(), [&](const std::string& line) {
+        return line.size() > received.size() &&
+               line.compare(line.size() - received.size(), received.size(), received) == 0;
+    }));
+    EXPECT_TRUE(MemoHas(rig, "<ann> " + kGreeting1252));
     // The owner's record of sent lines is Windows-1252 too; only the wire carries UTF-8.
     ASSERT_FALSE(rig.Sent().empty());
     EXPECT_EQ(rig.Sent().back().line, "PRIVMSG ann :" + kAnswer1252);
@@ -99,7 +102,7 @@ TEST(WireEncodingEndToEnd, windows_1252_passes_every_byte_through_as_before) {
     ASSERT_TRUE(toAnn.has_value());
     EXPECT_EQ(*toAnn, "What do you mean?");
     EXPECT_EQ(LogWithoutTimes(rig.UserFile("ann", "ann.log")).front(), "<ann> " + kGreetingUtf8);
-    EXPECT_TRUE(MemoHas(rig, std::string(kRobotNick) + " :" + kGreetingUtf8));
+    EXPECT_TRUE(MemoHas(rig, "<ann> " + kGreetingUtf8));
 }
 
 // ---- ergo: a server that takes UTF-8 only

@@ -97,7 +97,7 @@ TEST(Reader, the_servers_last_error_line_is_processed_before_the_reader_ends) {
     EXPECT_EQ(errors, (std::vector<std::string>{"Not connected to server."}));
 }
 
-TEST(Reader, a_too_long_line_ends_the_reader_and_leaves_the_connection_open) {
+TEST(Reader, a_too_long_line_ends_the_reader_and_the_connection) {
     Observed seen;
     ScriptedClient s;
     seen.Watch(s.client);
@@ -106,7 +106,9 @@ TEST(Reader, a_too_long_line_ends_the_reader_and_leaves_the_connection_open) {
     ASSERT_TRUE(s.PumpUntil([&] { return !seen.ended.empty(); }));
     EXPECT_EQ(seen.received, (std::vector<std::string>{"PING :first"}));
     EXPECT_EQ(seen.ended, (std::vector<std::string>{"Max line length exceeded."}));
-    EXPECT_TRUE(s.client.IsConnected());
+    // Nothing more can be read, so nothing is left open for the backlog to wait on.
+    EXPECT_FALSE(s.client.IsConnected());
+    EXPECT_TRUE(s.Server().ClosedByClient());
     EXPECT_TRUE(s.PumpUntil([&] { return s.Server().ReaderEnded(); }));
     s.PumpFor(20ms);
     EXPECT_EQ(seen.received.size(), 1u);

@@ -40,7 +40,7 @@ TEST(SameNameCp1252, letters_of_the_code_page_compare_without_regard_to_case) {
 }
 
 TEST(Users, acquire_finds_a_record_in_any_case_and_counts_one_holder_more) {
-    TIdIRCUsers users(nullptr);
+    TIdIRCUsers users;
     irc::TIdIRCUser* bob = users.Acquire("bob", "b@host");
     EXPECT_EQ(bob->RefCount, 1);
     EXPECT_EQ(users.Acquire("BOB", ""), bob);
@@ -56,7 +56,7 @@ TEST(Users, acquire_finds_a_record_in_any_case_and_counts_one_holder_more) {
 }
 
 TEST(Users, release_destroys_a_record_when_its_last_holder_lets_go) {
-    TIdIRCUsers users(nullptr);
+    TIdIRCUsers users;
     irc::TIdIRCUser* bob = users.Acquire("bob", "");
     users.Acquire("bob", "");
     users.Release(bob);
@@ -69,7 +69,7 @@ TEST(Users, release_destroys_a_record_when_its_last_holder_lets_go) {
 }
 
 TEST(Users, a_record_renamed_to_an_earlier_nick_stays_without_holders) {
-    TIdIRCUsers users(nullptr);
+    TIdIRCUsers users;
     irc::TIdIRCUser* first = users.Acquire("alice", "");
     irc::TIdIRCUser* second = users.Acquire("bob", "");
     users.Rename(second, "ALICE");  // a nick change to a nick that a record already has
@@ -86,7 +86,7 @@ TEST(Users, a_record_renamed_to_an_earlier_nick_stays_without_holders) {
 }
 
 TEST(Users, clear_empties_the_table_and_tells_holders_it_did) {
-    TIdIRCUsers users(nullptr);
+    TIdIRCUsers users;
     users.Acquire("bob", "");
     const auto before = users.Generation();
     users.Clear();

@@ -93,10 +93,16 @@ TEST(Package, holds_the_programs_the_knowledge_base_the_menu_entry_icons_and_the
 TEST(Package, declares_its_runtime_dependencies) {
     const auto result = RunProgram("/usr/bin/dpkg-deb", {"--field", PackageFile(), "Depends"}, "/");
     ASSERT_EQ(result.exitStatus, 0) << result.err;
-    for (const char* dependency : {"libqt6widgets6", "libqt6core6", "libc6", "qt6-qpa-plugins"}) {
+    for (const char* dependency :
+         {"libqt6widgets6", "libqt6core6", "libc6", "qt6-qpa-plugins", "libhunspell-"}) {
         SCOPED_TRACE(dependency);
         EXPECT_NE(result.out.find(dependency), std::string::npos) << result.out;
     }
+    // Without the dictionaries the robot still answers; it only mends no typos.
+    const auto recommended =
+        RunProgram("/usr/bin/dpkg-deb", {"--field", PackageFile(), "Recommends"}, "/");
+    ASSERT_EQ(recommended.exitStatus, 0) << recommended.err;
+    EXPECT_EQ(recommended.out, "hunspell-en-us, hunspell-de-de\n");
 }
 
 TEST(Package, debians_package_checker_reports_no_error_and_no_warning) {
@@ -225,7 +231,7 @@ TEST(Package, the_unpacked_program_sets_up_a_profile_from_a_pipe_without_a_displ
         {"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"XDG_DATA_HOME", dataHome.Path()}};
 
     auto result = RunProgram(unpacked.Program(), {"--configure", "bot"}, "/",
-                             "127.0.0.1\nno\n6668\nrobby\n\n\nRob\n", environment);
+                             "127.0.0.1\nno\n6668\nrobby\n\n\n\nRob\n", environment);
     EXPECT_EQ(result.exitStatus, 0) << result.err;
     EXPECT_NE(result.out.find("systemctl --user enable --now parlom4t@bot\n"), std::string::npos)
         << result.out;

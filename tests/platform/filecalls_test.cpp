@@ -191,27 +191,35 @@ TEST(FileCalls, the_kind_of_a_path_is_missing_when_the_system_cannot_tell) {
     TempFolder folder;
     WriteBytes(folder / "a.ini", "x");
     std::filesystem::create_directory(folder / "PROFILES");
+    std::filesystem::create_symlink(folder / "a.ini", folder / "link.ini");
     struct Case {
         const char* name;
         std::string path;
         int statError;
         platform::PathKind kind;
+        bool plainFile;
     };
     const Case cases[] = {
-        {"a file", folder / "a.ini", 0, platform::PathKind::Other},
-        {"a folder", folder / "PROFILES", 0, platform::PathKind::Folder},
-        {"nothing", folder / "b.ini", 0, platform::PathKind::Missing},
-        {"the empty path", "", 0, platform::PathKind::Missing},
+        {"a file", folder / "a.ini", 0, platform::PathKind::Other, true},
+        {"a link to a file", folder / "link.ini", 0, platform::PathKind::Other, true},
+        {"a folder", folder / "PROFILES", 0, platform::PathKind::Folder, false},
+        {"nothing", folder / "b.ini", 0, platform::PathKind::Missing, false},
+        {"the empty path", "", 0, platform::PathKind::Missing, false},
         {"a file the system will not tell about", folder / "a.ini", EACCES,
-         platform::PathKind::Missing},
+         platform::PathKind::Missing, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedFiles files;
-        if (c.statError != 0)
-            files.statErrors.push_back(c.statError);
-        EXPECT_EQ(platform::KindOf(files.Calls(), c.path), c.kind);
-        EXPECT_TRUE(files.AllUsed());
+        for (const bool askPlain : {false, true}) {
+            ScriptedFiles files;
+            if (c.statError != 0)
+                files.statErrors.push_back(c.statError);
+            if (askPlain)
+                EXPECT_EQ(platform::IsPlainFile(files.Calls(), c.path), c.plainFile);
+            else
+                EXPECT_EQ(platform::KindOf(files.Calls(), c.path), c.kind);
+            EXPECT_TRUE(files.AllUsed());
+        }
     }
 }
 

@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <deque>
+
+#include "tests/support/scriptedfiles.h"
 #include "tests/support/tempfolder.h"
 
 namespace {
@@ -210,6 +214,57 @@ TEST(IniFile, nothing_is_cached_between_reads) {
     EXPECT_EQ(first.ReadString("IRC", "NickName", "<def>"), "two");
     WriteBytes(folder / "p.ini", "[IRC]\nNickName=edited\n");
     EXPECT_EQ(first.ReadString("IRC", "NickName", "<def>"), "edited");
+}
+
+// Failures no file mode can cause, scripted through the file seam: a read that fails inside the
+// file, a system that cannot say whether the file is there. A file that may hold other settings
+// is never replaced by one that holds only the new key; only a file the system calls missing
+// starts empty.
+TEST(IniFileWrite, only_a_file_the_system_calls_missing_starts_empty) {
+    const std::string before = "[IRC]\r\nNickName=old\r\nServer=irc.example\r\n";
+    struct Case {
+        const char* name;
+        std::deque<int> openErrors, readErrors, statErrors;
+        bool raises;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"the open refused", {EACCES}, {}, {}, true, before},
+        {"a read that fails", {}, {EIO}, {}, true, before},
+        {"said missing, then the system cannot tell", {ENOENT}, {}, {EACCES}, true, before},
+        {"said missing, then the look fails otherwise", {ENOENT}, {}, {EIO}, true, before},
+        {"said missing twice", {ENOENT}, {}, {ENOENT}, false, "[IRC]\r\nPort=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string path = folder / "p.ini";
+        WriteBytes(path, before);
+        testsupport::ScriptedFiles files;
+        files.openErrors = c.openErrors;
+        files.readErrors = c.readErrors;
+        files.statErrors = c.statErrors;
+        platform::IniFile ini(path, files.Calls());
+        if (c.raises) {
+            EXPECT_ERROR_MSG(ini.WriteString("IRC", "Port", "1"), "Unable to write to " + path);
+        } else {
+            ini.WriteString("IRC", "Port", "1");
+        }
+        EXPECT_TRUE(files.AllUsed());
+        EXPECT_EQ(ReadBytes(path), c.after);
+        EXPECT_TRUE(files.openDescriptors.empty());
+    }
+}
+
+TEST(IniFileRead, a_read_that_fails_through_the_seam_gives_the_default) {
+    TempFolder folder;
+    WriteBytes(folder / "p.ini", "[IRC]\r\nPort=7000\r\n");
+    testsupport::ScriptedFiles files;
+    files.readErrors = {EIO};
+    const platform::IniFile ini(folder / "p.ini", files.Calls());
+    EXPECT_EQ(ini.ReadString("IRC", "Port", "6667"), "6667");
+    EXPECT_EQ(ini.ReadString("IRC", "Port", "6667"), "7000");  // the next read reads again
+    EXPECT_TRUE(files.AllUsed());
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(ProfileFile, a_switch_is_on_only_for_exactly_TRUE) {
     }
 }
 
-TEST_F(ProfileFile, whole_numbers_take_a_sign_and_digits_and_raise_otherwise) {
+TEST_F(ProfileFile, whole_numbers_take_a_sign_and_digits_and_raise_naming_the_setting_otherwise) {
     const struct {
         const char* value;
         std::int32_t expected;
@@ -122,11 +122,20 @@ TEST_F(ProfileFile, whole_numbers_take_a_sign_and_digits_and_raise_otherwise) {
         {"+7000", 7000, nullptr},
         {"-5", -5, nullptr},
         {"  42  ", 42, nullptr},  // the file's blanks never reach the number
-        {"", 0, "'' is not a valid integer value"},
-        {"fast", 0, "'fast' is not a valid integer value"},
-        {"0x10", 0, "'0x10' is not a valid integer value"},
-        {"2147483648", 0, "'2147483648' is not a valid integer value"},
-        {"1 000", 0, "'1 000' is not a valid integer value"},
+        {"", 0,
+         "Misc/CharTime: '' is not a valid integer value (accepted: a whole number of 0 or more)"},
+        {"fast", 0,
+         "Misc/CharTime: 'fast' is not a valid integer value (accepted: a whole number of 0 or "
+         "more)"},
+        {"0x10", 0,
+         "Misc/CharTime: '0x10' is not a valid integer value (accepted: a whole number of 0 or "
+         "more)"},
+        {"2147483648", 0,
+         "Misc/CharTime: '2147483648' is not a valid integer value (accepted: a whole number of 0 "
+         "or more)"},
+        {"1 000", 0,
+         "Misc/CharTime: '1 000' is not a valid integer value (accepted: a whole number of 0 or "
+         "more)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -159,8 +168,9 @@ TEST_F(ProfileFile, saving_every_setting_into_an_empty_profile_gives_six_section
               "EyeColor=v-EyeColor\r\nHairColor=v-HairColor\r\nFigure=v-Figure\r\nAge=v-Age\r\n"
               "Sex=v-Sex\r\nHobbies=v-Hobbies\r\n"
               "[Misc]\r\nCharTime=v-CharTime\r\nSpecificPatternsWin=v-SpecificPatternsWin\r\n"
-              "RepairTypos=v-RepairTypos\r\n"
+              "RepairTypos=v-RepairTypos\r\nDictionaries=v-Dictionaries\r\n"
               "[Debug]\r\nDebugMode=v-DebugMode\r\nSaveUnknownReply=v-SaveUnknownReply\r\n"
+              "ShowRawLines=v-ShowRawLines\r\nDebugLogKiB=v-DebugLogKiB\r\n"
               "[Command]\r\nPasteQuerys=v-PasteQuerys\r\n"
               "[Protection]\r\nFloodMessages=v-FloodMessages\r\nFloodSeconds=v-FloodSeconds\r\n"
               "IgnoreSeconds=v-IgnoreSeconds\r\nAnswerRobots=v-AnswerRobots\r\n");

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -160,6 +161,21 @@ std::optional<std::string> LoopbackServer::WaitForLine(
         return false;
     });
     return found;
+}
+
+std::size_t LoopbackServer::CountOfLocked(std::string_view line) const {
+    return static_cast<std::size_t>(std::count(lines_.begin(), lines_.end(), line));
+}
+
+std::size_t LoopbackServer::CountOf(std::string_view line) const {
+    std::lock_guard lock(mutex_);
+    return CountOfLocked(line);
+}
+
+bool LoopbackServer::WaitForReceived(std::string_view line, std::size_t times,
+                                     std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return CountOfLocked(line) >= times; });
 }
 
 }  // namespace testsupport

@@ -44,10 +44,20 @@ class LoopbackServer {
     // Waits for a line of the current client that matches; any line received so far counts.
     std::optional<std::string> WaitForLine(const std::function<bool(const std::string&)>& match,
                                            std::chrono::milliseconds timeout = 5s);
+    // How often the current client has sent exactly `line` so far.
+    std::size_t CountOf(std::string_view line) const;
+    // Waits until the current client has sent exactly `line` at least `times` times. A test that
+    // checks what the program wrote waits for this receipt itself: that the program has moved on
+    // (a memo line, an answer to a later line) says nothing about when this thread reads what it
+    // wrote. The program's reading thread sends written lines on, so no event loop is needed
+    // once the line has left the program's send queue.
+    bool WaitForReceived(std::string_view line, std::size_t times = 1,
+                         std::chrono::milliseconds timeout = 5s);
 
   private:
     void Serve();
     void ServeClient(int fd);
+    std::size_t CountOfLocked(std::string_view line) const;
 
     int listenFd_ = -1;
     int port_ = 0;

@@ -142,7 +142,7 @@ TEST(ChatConsole, sessions_answer_like_the_robot_with_memory_and_commands) {
         {"a greeting is answered from its list, the repeat from list 2, and /forget resets it",
          "",
          "hello\nhello\n/forget\nhello\n",
-         {kGreeting, kRepeat, {"(forgot every topic of user)"}, kGreeting}},
+         {kGreeting, kRepeat, {"(forgot every topic and fact of user)"}, kGreeting}},
         {"a topic reacted to before gives way to a new one in the same message",
          "",
          "hello\nHow old are you? Hello!\nhi\n",
@@ -405,10 +405,17 @@ TEST(ChatConsole, start_problems_are_told_on_the_error_stream) {
          partial.Path(),
          "",
          0,
-         "Reactions.PM2: File not found; going on with what was loaded (check the files with "
-         "parlom4t-kbcheck)\n",
+         partial / "Reactions.PM2" +
+             ": File not found; going on with what was loaded (check the files with "
+             "parlom4t-kbcheck)\n",
          // the keywords loaded, so the greeting matches but has no reaction to answer with
-         {kNoMatch, {"*** '' is not a valid integer value"}}},
+         {kNoMatch, {"*** no reaction for group 3: Reactions.PM2 was not loaded"}}},
+        {"a folder without a keyword file is no knowledge folder",
+         partial / "nosuch",
+         "",
+         1,
+         "no knowledge base here: " + partial / "nosuch/KeyWords.PM2" + " is missing",
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -454,7 +461,7 @@ TEST(ChatProgram, runs_in_the_knowledge_folder_through_pipes_and_leaves_no_scrat
          "hello\nhello\n/forget\nhello\n",
          0,
          Then(Then(Then(kNewGreetingTraced, kRepeatedGreetingTraced),
-                   {{"(forgot every topic of user)"}}),
+                   {{"(forgot every topic and fact of user)"}}),
               kNewGreetingTraced),
          ""},
         {"a profile, a nick and a home folder",

@@ -6,6 +6,7 @@
 
 #include <ostream>
 
+#include "spelling/hunspelldictionaries.h"
 #include "tests/support/childprocess.h"
 #include "tests/support/tempfolder.h"
 
@@ -507,13 +508,15 @@ TEST(CheckSubstitutions, names_rules_that_do_nothing_or_turn_an_example_away) {
         {"a rule that turns an example away from its topic",
          "rainy = rain\r\nweather = where are you\r\n",
          "Examples\r\n8 = how is the weather\r\n",
-         {"Substitutions.PM2:2: warning: rule 'weather = where are you' turns example \"how is "
+         {"KeyWords.PM2:6: warning: pattern weather can never match: its word \"weather\" is "
+          "read as \"where are you\" (Substitutions.PM2:2)",
+          "Substitutions.PM2:2: warning: rule 'weather = where are you' turns example \"how is "
           "the weather\" (Examples.PM2:2) away from topic 8 (rain)",
           "Examples.PM2:2: warning: \"how is the weather\" reaches topic 4 (how are you) instead "
           "of topic 8 (rain) through pattern how*are*you (KeyWords.PM2:3)",
           "Examples.PM2:2: warning: \"how is the weather\" reaches topic 7 (where from) instead "
           "of topic 8 (rain) through pattern where*are*you (KeyWords.PM2:5)",
-          "5 topics, 7 answer lists, 5 reactions: 0 errors, 3 warnings; examples reaching only "
+          "5 topics, 7 answer lists, 5 reactions: 0 errors, 4 warnings; examples reaching only "
           "their topic: 0 of 1 (0%)"}},
     };
     for (const Case& c : cases) {
@@ -575,14 +578,72 @@ TEST(CheckExamples, orders_example_findings_after_those_of_the_knowledge_files) 
 // A change to the shipped patterns that lets one topic catch another's question fails here with
 // the checker's own lines.
 TEST(CheckExamples, every_shipped_example_reaches_only_its_topic) {
-    const tools::CheckReport report =
-        tools::CheckKnowledgeBase(PARLO_DATA_DIR, tools::CheckOptions{.examples = true});
+    // With the robot's dictionaries, as the program checks: typos in examples are mended where
+    // the robot mends them, and every pattern word is spelt as a dictionary or a rule knows it.
+    const tools::CheckReport report = tools::CheckKnowledgeBase(
+        PARLO_DATA_DIR,
+        tools::CheckOptions{.examples = true,
+                            .dictionaryFolders = spelling::SystemDictionaryFolders()});
     std::string lines;
     for (const tools::Finding& finding : report.findings)
         lines += tools::FormatFinding(finding) + "\n";
     EXPECT_EQ(lines, "");
     EXPECT_EQ(report.examplesOnTopic, report.examples) << tools::FormatSummary(report);
     EXPECT_GE(report.examples, 3 * report.topics);
+}
+
+// Pattern words the reading never leaves in a message: a word a one-word rule replaces, and a word
+// that no dictionary knows and no rule names, each at its pattern's line.
+TEST(CheckPatternWords, warns_of_words_the_rules_replace_and_words_no_dictionary_knows) {
+    TempFolder dictionaries;
+    WriteBytes(dictionaries / "en_US.aff", "SET UTF-8\n");
+    WriteBytes(dictionaries / "en_US.dic",
+               "9\nhow\nare\nyou\nold\nweather\nhello\nthanks\nHallo\nbitte\n");
+    TempFolder folder;
+    Base{
+        "KeyWords\r\n"
+        "3 greetings = hello;helo*there;hallo\r\n"
+        "4 how are you = how*are*you;how*r*u;how*are*u*u\r\n"
+        "6 age = how*old*are*you;wether\r\n"
+        "7 thanks = thanks;thx;danke;bitte;thankyou\r\n",
+        "1 = ?\r\n2 = Again?\r\n10 = Hi!\r\n", "3 = 10\r\n4 = 10\r\n6 = 10\r\n7 = 10\r\n"}
+        .WriteTo(folder);
+    WriteBytes(folder / "Substitutions.PM2",
+               "Short forms\r\nu = you\r\nr = are\r\nthx = thanks\r\ndanke = thanks\r\n"
+               "ty = thankyou\r\n");
+
+    const tools::CheckReport report = tools::CheckKnowledgeBase(
+        folder.Path(), tools::CheckOptions{.dictionaryFolders = {dictionaries.Path()}});
+    EXPECT_EQ(report.dictionaryNote,
+              "Spelling dictionary not found: de_DE; install hunspell-de-de");
+    EXPECT_EQ(FormattedFindings(report, folder),
+              (std::vector<std::string>{
+                  "KeyWords.PM2:2: warning: pattern helo*there: no spelling dictionary knows "
+                  "\"there\" (a typo? users who spell it right miss the pattern)",
+                  "KeyWords.PM2:3: warning: pattern how*r*u can never match: its word \"r\" is "
+                  "read as \"are\" (Substitutions.PM2:3)",
+                  "KeyWords.PM2:3: warning: pattern how*r*u can never match: its word \"u\" is "
+                  "read as \"you\" (Substitutions.PM2:2)",
+                  "KeyWords.PM2:3: warning: pattern how*are*u*u can never match: its word \"u\" "
+                  "is read as \"you\" (Substitutions.PM2:2)",
+                  "KeyWords.PM2:4: warning: pattern wether: no spelling dictionary knows "
+                  "\"wether\" (a typo? users who spell it right miss the pattern)",
+                  "KeyWords.PM2:5: warning: pattern thx can never match: its word \"thx\" is read "
+                  "as \"thanks\" (Substitutions.PM2:4)",
+                  "KeyWords.PM2:5: warning: pattern danke can never match: its word \"danke\" is "
+                  "read as \"thanks\" (Substitutions.PM2:5)",
+                  "4 topics, 3 answer lists, 4 reactions: 0 errors, 7 warnings",
+              }));
+
+    // Without any dictionary the words are not spelling-checked, and the note says what to
+    // install; the rules are checked all the same.
+    TempFolder none;
+    const tools::CheckReport unchecked = tools::CheckKnowledgeBase(
+        folder.Path(), tools::CheckOptions{.dictionaryFolders = {none.Path()}});
+    EXPECT_EQ(unchecked.dictionaryNote,
+              "No spelling dictionary could be loaded (en_US, de_DE): typos are not mended; "
+              "install hunspell-en-us hunspell-de-de");
+    EXPECT_EQ(unchecked.Count(Severity::Warning), 5);
 }
 
 TEST(KbcheckProgram, prints_findings_and_a_summary_and_fails_on_an_error) {
