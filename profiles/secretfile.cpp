@@ -5,6 +5,7 @@
 
 #include "platform/error.h"
 #include "platform/textfile.h"
+#include "profiles/privatefile.h"
 #include "profiles/profilefile.h"
 
 namespace profiles {
@@ -36,33 +37,13 @@ std::string LineAt(const std::string& content, std::size_t& from) {
 Secrets ReadSecrets(const std::string& baseDir, const std::string& name,
                     const platform::FileCalls& calls) {
     const std::string path = SecretPath(baseDir, name);
-    const platform::OpenFile file(calls,
-                                  calls.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW, 0));
-    if (file.Fd() < 0) {
-        if (errno == ENOENT) {
-            return {};
-        }
-        throw platform::Error("Cannot read the password file " + path + ": " +
-                              platform::FromErrno(errno).what());
-    }
-    struct stat status {};
-    if (calls.fstat(file.Fd(), &status) != 0) {
-        throw platform::FromErrno(errno);
-    }
-    if ((status.st_mode & (S_IRWXG | S_IRWXO)) != 0) {
-        throw platform::Error("The password file " + path +
-                              " can be read by other users, so it is not used. Make it private "
-                              "with: chmod 600 " +
-                              path);
-    }
-    std::string content;
-    if (!platform::ReadToEnd(calls, file.Fd(), content)) {
-        throw platform::FromErrno(errno);
-    }
+    const std::optional<std::string> content = ReadPrivateFile(path, "password file", calls);
+    if (!content)
+        return {};
     Secrets secrets;
     std::size_t from = 0;
-    secrets.saslPassword = LineAt(content, from);
-    secrets.commandChannelKey = LineAt(content, from);
+    secrets.saslPassword = LineAt(*content, from);
+    secrets.commandChannelKey = LineAt(*content, from);
     return secrets;
 }
 
