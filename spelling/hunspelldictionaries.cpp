@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/cp1252.h"
+#include "platform/utf8.h"
 
 namespace spelling {
 
@@ -20,24 +20,6 @@ bool IsPlainName(std::string_view name) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                c == '_' || c == '-';
     });
-}
-
-std::string Utf8(std::string_view bytes) {
-    std::string text;
-    for (const char byte : bytes) {
-        const char32_t c = platform::Cp1252CodePoint(static_cast<unsigned char>(byte));
-        if (c < 0x80) {
-            text.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            text.push_back(static_cast<char>(0xC0 | (c >> 6)));
-            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            text.push_back(static_cast<char>(0xE0 | (c >> 12)));
-            text.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            text.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return text;
 }
 
 // The first letter as a capital; messages are lower-cased from A to Z only, and their umlauts
@@ -63,7 +45,7 @@ struct HunspellDictionaries::Loaded {
     // Dictionaries in a single-byte encoding are Latin-1 or Latin-9 in practice, which agree
     // with Windows-1252 on every letter a message keeps.
     bool Spells(std::string_view word) {
-        return hunspell.spell(utf8 ? Utf8(word) : std::string(word));
+        return hunspell.spell(utf8 ? platform::Cp1252ToUtf8(word) : std::string(word));
     }
 
     Hunspell hunspell;
