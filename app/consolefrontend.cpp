@@ -25,7 +25,7 @@ void ConsoleFrontEnd::ShowError(const std::string& message) {
 }
 
 void ConsoleFrontEnd::AppendMemoLine(const std::string& line) {
-    out_ << '[' << now_() << "] " << ForTerminal(line) << std::endl;
+    out_ << StampedLine(now_(), ForTerminal(line)) << std::endl;
 }
 
 void ConsoleFrontEnd::ShowErrorNote(const std::string& note) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/memolines.h"  // ShowControlBytes
+#include "app/memolines.h"  // ShowControlBytes, StampedLine
 #include "app/robot.h"
 
 namespace app {

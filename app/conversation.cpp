@@ -117,7 +117,7 @@ void Conversation::TellReceivedLine(const irc::TIdIRCUser* AUser, const std::str
             const auto limit = static_cast<std::uint32_t>(debugLogKiB_.Read(
                 settings_,
                 [this](const std::string& note) { host_.AppendMemoLine("*** " + note); }));
-            if (AppendDebugLine(state_.BaseDir, "[" + platform::LocalLongTime() + "] " + raw, limit,
+            if (AppendDebugLine(state_.BaseDir, StampedLine(platform::LocalLongTime(), raw), limit,
                                 writes_))
                 host_.AppendMemoLine(DebugLogRotatedLine(state_.BaseDir, limit));
         }

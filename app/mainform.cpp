@@ -275,7 +275,7 @@ void TMainForm::EnableOnlineAndOptions(bool enabled) {
 void TMainForm::AppendMemoLine(const std::string& line) {
     // As the output of a robot without a window: the time in front, control bytes as "\xNN".
     pendingMemo_.append(
-        platform::FromCp1252("[" + platform::LocalLongTime() + "] " + ShowControlBytes(line)));
+        platform::FromCp1252(StampedLine(platform::LocalLongTime(), ShowControlBytes(line))));
     if (!memoTimer_->isActive())
         memoTimer_->start();
 }

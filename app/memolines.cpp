@@ -150,4 +150,11 @@ std::string ShowControlBytes(std::string_view text) {
     return out;
 }
 
+std::string StampedLine(std::string_view time, std::string_view line) {
+    std::string stamped;
+    stamped.reserve(time.size() + line.size() + 3);
+    stamped.append("[").append(time).append("] ").append(line);
+    return stamped;
+}
+
 }  // namespace app

@@ -35,4 +35,7 @@ std::string AnswerSentLine(std::string_view nick, std::string_view answer);
 // 0x8F, 0x90, 0x9D). Every other byte stays; a text shown once more stays as it is.
 std::string ShowControlBytes(std::string_view text);
 
+// "[12:01:07] line": how the memo, the headless output and Debug.log put the time in front.
+std::string StampedLine(std::string_view time, std::string_view line);
+
 }  // namespace app

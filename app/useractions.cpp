@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <filesystem>
 #include <utility>
 
 #include "app/counttext.h"
@@ -70,7 +69,8 @@ void UserActions::KeepIgnored() {
             kept.push_back({entry.nick, now + (entry.remainingMs + 999) / 1000});
     }
     try {
-        if (kept.empty() && !std::filesystem::exists(path))
+        if (kept.empty() &&
+            platform::KindOf(platform::SystemFileCalls(), path) == platform::PathKind::Missing)
             return;
         WriteKeptIgnores(path, kept);
     } catch (const std::exception& error) {
